@@ -1,0 +1,79 @@
+#include "net/WebSocketAddress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GoodAddress {
+    const char* url;
+    bool secure;
+    const char* host;
+    int port;
+    const char* target;
+};
+
+TEST(WebSocketAddress, ReadsHostPortAndTarget) {
+    const GoodAddress cases[] = {
+        {"wss://game.example.com:3000/socket.io/?EIO=4&transport=websocket", true,
+         "game.example.com", 3000, "/socket.io/?EIO=4&transport=websocket"},
+        {"wss://game.example.com/socket.io/", true, "game.example.com", 443, "/socket.io/"},
+        {"ws://127.0.0.1:8080/x?y=1", false, "127.0.0.1", 8080, "/x?y=1"},
+        {"WS://localhost", false, "localhost", 80, "/"},
+        {"wss://[::1]:4443/socket.io/", true, "::1", 4443, "/socket.io/"},
+        {"wss://host?EIO=4", true, "host", 443, "/?EIO=4"},
+    };
+    for (const GoodAddress& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto address = net::ParseWebSocketAddress(c.url);
+        ASSERT_TRUE(address.has_value());
+        EXPECT_EQ(address->secure, c.secure);
+        EXPECT_EQ(address->host, c.host);
+        EXPECT_EQ(address->port, c.port);
+        EXPECT_EQ(address->target, c.target);
+    }
+}
+
+TEST(WebSocketAddress, RefusesWhatIsNotAWebSocketAddress) {
+    const char* cases[] = {
+        "",
+        "game.example.com:3000",
+        "https://game.example.com/",
+        "wss://",
+        "wss://:3000/",
+        "wss://host:/",
+        "wss://host:0/",
+        "wss://host:65536/",
+        "wss://host:12ab/",
+        "wss://host:1234567/",
+        "wss://user@host/",
+        "wss://[::1/",
+        "wss://[::1]x/",
+        "wss://host/pa th",
+    };
+    for (const char* url : cases) {
+        SCOPED_TRACE(url);
+        std::string error;
+        EXPECT_FALSE(net::ParseWebSocketAddress(url, &error).has_value());
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(WebSocketAddress, HostHeaderBracketsIpv6) {
+    EXPECT_EQ(net::ParseWebSocketAddress("wss://[::1]:5/")->HostHeader(), "[::1]:5");
+    EXPECT_EQ(net::ParseWebSocketAddress("wss://a.b:5/")->HostHeader(), "a.b:5");
+}
+
+TEST(WebSocketAddress, LoopbackHostsAreOnlyThoseOfThisMachine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"localhost", true},   {"LocalHost", true},    {"127.0.0.1", true},
+        {"127.8.9.10", true},  {"::1", true},          {"128.0.0.1", false},
+        {"10.0.0.1", false},   {"example.com", false}, {"localhost.example.com", false},
+        {"", false},
+    };
+    for (const auto& [host, loopback] : cases) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(net::IsLoopbackHost(host), loopback);
+    }
+}
+
+}  // namespace
