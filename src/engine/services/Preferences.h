@@ -12,7 +12,7 @@
 namespace engine {
 
 class Preferences {
-public:
+  public:
     virtual ~Preferences() = default;
 
     virtual bool HasKey(std::string_view key) const = 0;
