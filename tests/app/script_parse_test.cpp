@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "app/ScriptCommand.h"
+
+using namespace app;
+
+TEST(ScriptParse, ReadsEveryCommandShape) {
+    auto result = ParseScript(
+        "# a comment\n"
+        "wait 1.5\n"
+        "until-text \"GAME START\" 10\n"
+        "until-scene Menu\n"
+        "click Canvas/Dashboard/ONE   # trailing comment\n"
+        "drag 100 200 300 400 0.5\n"
+        "autoplay on\n"
+        "\n"
+        "quit 3\n");
+    ASSERT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(result));
+    const auto& cmds = std::get<std::vector<ScriptCommand>>(result);
+    ASSERT_EQ(cmds.size(), 7u);
+    EXPECT_EQ(cmds[0].kind, CommandKind::Wait);
+    EXPECT_FLOAT_EQ(cmds[0].numbers[0], 1.5f);
+    EXPECT_EQ(cmds[1].text, "GAME START");
+    EXPECT_EQ(cmds[1].timeout, 10.f);
+    EXPECT_EQ(cmds[1].line, 3);
+    EXPECT_FALSE(cmds[2].timeout.has_value());
+    EXPECT_EQ(cmds[3].text, "Canvas/Dashboard/ONE");
+    EXPECT_EQ(cmds[4].numbers.size(), 5u);
+    EXPECT_TRUE(cmds[5].flag);
+    EXPECT_EQ(cmds[6].numbers[0], 3.f);
+}
+
+TEST(ScriptParse, StopsAtTheFirstBadLineWithItsNumber) {
+    struct Case {
+        const char* script;
+        int line;
+        const char* fragment;
+    } cases[] = {
+        {"wait 1\njump 2\n", 2, "unknown command \"jump\""},
+        {"wait\n", 1, "missing number"},
+        {"wait abc\n", 1, "not a number"},
+        {"wait -1\n", 1, "negative"},
+        {"frames 2.5\n", 1, "whole number"},
+        {"tap 10\n", 1, "missing number"},
+        {"autoplay maybe\n", 1, "on or off"},
+        {"click \"unclosed\n", 1, "unclosed quote"},
+        {"back now\n", 1, "unexpected"},
+        {"\n\nquit 999\n", 3, "bad status"},
+        {"until-scene Menu soon\n", 1, "bad time-out"},
+    };
+    for (const Case& c : cases) {
+        auto result = ParseScript(c.script);
+        ASSERT_TRUE(std::holds_alternative<ParseError>(result)) << c.script;
+        const auto& error = std::get<ParseError>(result);
+        EXPECT_EQ(error.line, c.line) << c.script;
+        EXPECT_NE(error.message.find(c.fragment), std::string::npos) << error.message;
+    }
+}
+
+TEST(ScriptParse, QuotedWordsKeepBlanksAndEscapes) {
+    auto words = SplitWords(R"(expect-text "say \"hi\" now" tail)");
+    ASSERT_TRUE(words);
+    ASSERT_EQ(words->size(), 3u);
+    EXPECT_EQ((*words)[1], "say \"hi\" now");
+}
