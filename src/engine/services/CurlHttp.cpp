@@ -1,0 +1,146 @@
+#include "engine/services/CurlHttp.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string body;
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
+    const std::atomic<bool>* stopping = nullptr;
+};
+
+size_t OnBytes(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (transfer->body.size() + n > transfer->maxBytes) {
+        transfer->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    transfer->body.append(data, n);
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    return transfer->stopping && transfer->stopping->load() ? 1 : 0;
+}
+
+std::string TooLarge(std::size_t maxBytes) {
+    return "the answer is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+}  // namespace
+
+CurlHttp::CurlHttp(PostFunction post) : post_(std::move(post)) {
+    InitCurlOnce();
+    worker_ = std::thread([this] { Work(); });
+}
+
+CurlHttp::~CurlHttp() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void CurlHttp::Get(HttpRequest request, Life owner, Done done) {
+    if (auto refusal = Http::Refusal(request)) {
+        log::Warning("HTTP: GET " + request.url + " " + *refusal);
+        Deliver(std::move(owner), std::move(done), HttpResult::Failure(*refusal));
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(Job{std::move(request), std::move(owner), std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void CurlHttp::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        if (!Alive(job.owner)) continue;  // nobody is waiting for it any more
+        HttpResult result = Fetch(job.request);
+        if (stopping_) return;
+        if (!result.ok) log::Warning("HTTP: GET " + job.request.url + " failed: " + result.error);
+        Deliver(std::move(job.owner), std::move(job.done), std::move(result));
+    }
+}
+
+void CurlHttp::Deliver(Life owner, Done done, HttpResult result) {
+    post_([owner = std::move(owner), done = std::move(done), result = std::move(result)]() {
+        if (Alive(owner) && done) done(result);
+    });
+}
+
+HttpResult CurlHttp::Fetch(const HttpRequest& request) const {
+    if (auto refusal = Http::Refusal(request)) return HttpResult::Failure(*refusal);
+    CURL* curl = curl_easy_init();
+    if (!curl) return HttpResult::Failure("cannot start a transfer");
+
+    Transfer transfer;
+    transfer.maxBytes = request.maxBytes;
+    transfer.stopping = &stopping_;
+    char errors[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "TableTennis");
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
+
+    CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        return HttpResult::Failure(TooLarge(request.maxBytes), static_cast<int>(status));
+    }
+    if (code != CURLE_OK) {
+        std::string why = errors[0] ? std::string(errors) : curl_easy_strerror(code);
+        return HttpResult::Failure(why, static_cast<int>(status));
+    }
+    HttpResult result;
+    result.status = static_cast<int>(status);
+    result.body = std::move(transfer.body);
+    result.ok = status >= 200 && status < 300;
+    if (!result.ok) result.error = "HTTP status " + std::to_string(status);
+    return result;
+}
+
+}  // namespace engine
