@@ -1,0 +1,110 @@
+#include "protocol/Envelope.h"
+
+#include "engine/Log.h"
+
+namespace protocol {
+namespace {
+
+void MaskInPlace(engine::Json& value) {
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.key() == "at" || it.key() == "dids") {
+                it.value() = "****";
+            } else {
+                MaskInPlace(it.value());
+            }
+        }
+    } else if (value.is_array()) {
+        for (auto& item : value) MaskInPlace(item);
+    }
+}
+
+std::optional<engine::Json> ParseQuietly(std::string_view text) {
+    engine::Json value = engine::Json::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+engine::Json MakeEnvelope(std::string_view code, engine::Json data) {
+    engine::Json envelope = engine::Json::object();
+    envelope["en"] = std::string(code);
+    envelope["data"] = std::move(data);
+    return envelope;
+}
+
+std::optional<std::string> EventCode(const engine::Json& envelope) {
+    return engine::json::ReadText(envelope, "en");
+}
+
+engine::Json MaskedForLog(const engine::Json& envelope) {
+    engine::Json copy = envelope;
+    MaskInPlace(copy);
+    return copy;
+}
+
+std::string_view Describe(OpenFailure failure) {
+    switch (failure) {
+        case OpenFailure::None:
+            return "ok";
+        case OpenFailure::NotAnObject:
+            return "argument is not an object";
+        case OpenFailure::NoData:
+            return "argument has no \"data\"";
+        case OpenFailure::NotBase64:
+            return "\"data\" is not Base64";
+        case OpenFailure::NotDecryptable:
+            return "\"data\" does not decrypt";
+        case OpenFailure::NotJson:
+            return "plain text is not JSON";
+        case OpenFailure::NotAnEnvelope:
+            return "plain text is not a JSON object";
+    }
+    return "unknown";
+}
+
+EnvelopeCodec::EnvelopeCodec(std::string key, std::string iv)
+    : cipher_(std::move(key), std::move(iv)) {}
+
+CipherResult EnvelopeCodec::EncryptText(std::string_view plainText) const {
+    return cipher_.Encrypt(plainText);
+}
+
+CipherResult EnvelopeCodec::DecryptText(std::string_view cipherText) const {
+    return cipher_.Decrypt(cipherText);
+}
+
+std::optional<engine::Json> EnvelopeCodec::Seal(const engine::Json& envelope) const {
+    CipherResult sealed = cipher_.Encrypt(engine::json::Print(envelope));
+    if (!sealed.ok()) {
+        engine::log::Error("envelope not sent: " + sealed.error);
+        return std::nullopt;
+    }
+    engine::Json argument = engine::Json::object();
+    argument["data"] = std::move(sealed.text);
+    return argument;
+}
+
+std::optional<engine::Json> EnvelopeCodec::Open(const engine::Json& argument,
+                                                OpenFailure* failure) const {
+    auto fail = [&](OpenFailure why) -> std::optional<engine::Json> {
+        if (failure) *failure = why;
+        return std::nullopt;
+    };
+    if (failure) *failure = OpenFailure::None;
+    if (!argument.is_object()) return fail(OpenFailure::NotAnObject);
+    std::optional<std::string> text = engine::json::ReadText(argument, "data");
+    if (!text || text->empty()) return fail(OpenFailure::NoData);
+    CipherResult plain = cipher_.Decrypt(*text);
+    if (!plain.ok()) {
+        return fail(plain.fault == CipherFault::NotBase64 ? OpenFailure::NotBase64
+                                                          : OpenFailure::NotDecryptable);
+    }
+    std::optional<engine::Json> envelope = ParseQuietly(plain.text);
+    if (!envelope) return fail(OpenFailure::NotJson);
+    if (!envelope->is_object()) return fail(OpenFailure::NotAnEnvelope);
+    return envelope;
+}
+
+}  // namespace protocol

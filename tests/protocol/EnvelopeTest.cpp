@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "protocol/AesCipher.h"
+#include "protocol/Base64.h"
+#include "protocol/Envelope.h"
+
+namespace {
+
+using engine::Json;
+using protocol::EnvelopeCodec;
+using protocol::OpenFailure;
+
+const std::string kKey = "k3y-for-tests-only-0123456789abc";
+const std::string kIv = "iv-tests-only-16";
+
+Json Envelope(const char* code, Json data) {
+    return protocol::MakeEnvelope(code, std::move(data));
+}
+
+TEST(Envelope, RoundTripsATableOfEnvelopes) {
+    EnvelopeCodec codec(kKey, kIv);
+    Json large = Json::object();
+    large["rows"] = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        large["rows"].push_back({{"n", "player " + std::to_string(i)}, {"c", i}});
+    const Json envelopes[] = {
+        Envelope("RLR", Json::object()),
+        Envelope("MESSAGE",
+                 {{"msg", "Zo\xC3\xAB \xE5\x8D\x93\xE7\x90\x83 \xF0\x9F\x8F\x93 \"quoted\" \\ /"}}),
+        Envelope("CLR", {{"pos", "(1.5, 2.1, -0.3)"}, {"speed", 12.5f}, {"turn", true}}),
+        Envelope("BETLISTR", large),
+        Json{{"en", "BCTR"}, {"data", Json::object()}, {"coins", 5}, {"time", "12:00"}},
+    };
+    for (const Json& envelope : envelopes) {
+        std::optional<Json> argument = codec.Seal(envelope);
+        ASSERT_TRUE(argument.has_value());
+        ASSERT_TRUE(argument->is_object());
+        ASSERT_TRUE((*argument)["data"].is_string());
+        OpenFailure failure = OpenFailure::NotJson;
+        std::optional<Json> opened = codec.Open(*argument, &failure);
+        ASSERT_TRUE(opened.has_value()) << protocol::Describe(failure);
+        EXPECT_EQ(failure, OpenFailure::None);
+        EXPECT_EQ(*opened, envelope);
+        EXPECT_EQ(protocol::EventCode(*opened), protocol::EventCode(envelope));
+    }
+}
+
+TEST(Envelope, SealPrintsCompactJsonBeforeEncrypting) {
+    EnvelopeCodec codec(kKey, kIv);
+    std::optional<Json> argument = codec.Seal(Envelope("RLR", Json::object()));
+    ASSERT_TRUE(argument);
+    // The known cipher text of {"data":{},"en":"RLR"} with the test key.
+    EXPECT_EQ((*argument)["data"], "7RmgAryFGm+q6G2TIBMusNCLf8Yx3ubygiwXlgAw6jc=");
+}
+
+TEST(Envelope, OpenNamesEveryWayIn) {
+    EnvelopeCodec codec(kKey, kIv);
+    auto sealedText = [&](const std::string& plain) {
+        return Json{{"data", protocol::AesCipher::AESEncrypt(plain, kKey, kIv).text}};
+    };
+    struct Case {
+        Json argument;
+        OpenFailure failure;
+    };
+    const Case cases[] = {
+        {Json("text"), OpenFailure::NotAnObject},
+        {Json::object(), OpenFailure::NoData},
+        {Json{{"data", ""}}, OpenFailure::NoData},
+        {Json{{"data", "%%%"}}, OpenFailure::NotBase64},
+        {Json{{"data", protocol::EncodeBase64("0123456789")}}, OpenFailure::NotDecryptable},
+        {sealedText("not json"), OpenFailure::NotJson},
+        {sealedText("[1,2]"), OpenFailure::NotAnEnvelope},
+        {Json{{"data", 5}}, OpenFailure::NotBase64},
+    };
+    for (const auto& c : cases) {
+        OpenFailure failure = OpenFailure::None;
+        EXPECT_FALSE(codec.Open(c.argument, &failure).has_value())
+            << engine::json::Print(c.argument);
+        EXPECT_EQ(failure, c.failure) << engine::json::Print(c.argument);
+    }
+}
+
+TEST(Envelope, CodecWithABadKeyRefusesToSeal) {
+    EnvelopeCodec codec("short", kIv);
+    EXPECT_FALSE(codec.Valid());
+    EXPECT_FALSE(codec.Seal(Envelope("RLR", Json::object())).has_value());
+}
+
+TEST(Envelope, EventCodeFollowsTheReadingRule) {
+    EXPECT_EQ(protocol::EventCode(Json{{"en", "RLR"}}), "RLR");
+    EXPECT_EQ(protocol::EventCode(Json{{"en", 42}}), "42");
+    EXPECT_FALSE(protocol::EventCode(Json{{"data", 1}}).has_value());
+    EXPECT_FALSE(protocol::EventCode(Json::array()).has_value());
+}
+
+TEST(Envelope, MaskedForLogHidesTokensAtAnyDepth) {
+    Json envelope = Envelope("RLR", {{"at", "secret-token"},
+                                     {"fdata", {{"dids", "device-ids"}, {"name", "x"}}},
+                                     {"list", Json::array({{{"at", "t2"}}})}});
+    Json masked = protocol::MaskedForLog(envelope);
+    std::string printed = engine::json::Print(masked);
+    EXPECT_EQ(printed.find("secret-token"), std::string::npos);
+    EXPECT_EQ(printed.find("device-ids"), std::string::npos);
+    EXPECT_EQ(printed.find("t2"), std::string::npos);
+    EXPECT_EQ(masked["data"]["at"], "****");
+    EXPECT_EQ(masked["data"]["fdata"]["name"], "x");
+    EXPECT_EQ(envelope["data"]["at"], "secret-token");  // the original is untouched
+}
+
+}  // namespace

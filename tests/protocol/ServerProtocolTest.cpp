@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "protocol/ServerProtocol.h"
+
+namespace {
+
+using engine::Json;
+using protocol::Millis;
+using protocol::ProtocolOutput;
+using protocol::ServerProtocol;
+using State = ServerProtocol::State;
+
+protocol::ProtocolOptions ShortTimes() {
+    protocol::ProtocolOptions options;
+    options.pingInterval = Millis(300);
+    options.pingTimeout = Millis(200);
+    options.connectTimeout = Millis(1000);
+    options.maxPayload = 200;
+    return options;
+}
+
+// A server side driven on a hand-moved clock.
+struct Fixture {
+    ServerProtocol server{"engine-sid", "socket-sid", ShortTimes()};
+    protocol::TimePoint now{};
+    ProtocolOutput out;
+    engine::log::Capture capture;
+
+    void Advance(int ms) {
+        now += Millis(ms);
+        server.OnTick(now, out);
+    }
+    void Receive(std::string_view frame) { server.OnFrame(frame, now, out); }
+    void Join() {
+        server.Start(now, out);
+        Receive("40");
+        out.Clear();
+    }
+};
+
+TEST(ServerProtocol, OpensWithTheHandshakeAndAnswersTheJoin) {
+    Fixture f;
+    f.server.Start(f.now, f.out);
+    ASSERT_EQ(f.out.frames.size(), 1u);
+    EXPECT_EQ(
+        f.out.frames[0],
+        R"(0{"maxPayload":200,"pingInterval":300,"pingTimeout":200,"sid":"engine-sid","upgrades":[]})");
+    EXPECT_EQ(f.server.state(), State::AwaitingJoin);
+    f.out.Clear();
+    f.Receive(R"(40{"token":"ignored"})");
+    EXPECT_TRUE(f.out.joined);
+    ASSERT_EQ(f.out.frames.size(), 1u);
+    EXPECT_EQ(f.out.frames[0], R"(40{"sid":"socket-sid"})");
+    EXPECT_EQ(f.server.state(), State::Joined);
+}
+
+TEST(ServerProtocol, AnOtherNamespaceIsRefusedAndTheConnectionStays) {
+    Fixture f;
+    f.server.Start(f.now, f.out);
+    f.out.Clear();
+    f.Receive("40/admin,");
+    ASSERT_EQ(f.out.frames.size(), 1u);
+    EXPECT_EQ(f.out.frames[0], R"(44/admin,{"message":"Invalid namespace"})");
+    EXPECT_FALSE(f.out.close);
+    EXPECT_EQ(f.server.state(), State::AwaitingJoin);
+}
+
+TEST(ServerProtocol, PingsEveryIntervalAndClosesWithoutPong) {
+    Fixture f;
+    f.Join();
+    f.Advance(299);
+    EXPECT_TRUE(f.out.frames.empty());
+    f.Advance(1);
+    ASSERT_EQ(f.out.frames, std::vector<std::string>{"2"});
+    f.out.Clear();
+    f.Advance(150);
+    f.Receive("3");
+    // The next ping is one interval after the pong.
+    f.Advance(299);
+    EXPECT_TRUE(f.out.frames.empty());
+    f.Advance(1);
+    EXPECT_EQ(f.out.frames, std::vector<std::string>{"2"});
+    f.out.Clear();
+    f.Advance(199);
+    EXPECT_FALSE(f.out.close);
+    f.Advance(1);
+    EXPECT_TRUE(f.out.close);
+    EXPECT_EQ(f.out.closeReason, "ping timeout");
+    EXPECT_EQ(f.server.state(), State::Closed);
+}
+
+TEST(ServerProtocol, NextDeadlineNamesTheNextTimedStep) {
+    Fixture f;
+    EXPECT_EQ(f.server.NextDeadline(), protocol::TimePoint::max());
+    f.server.Start(f.now, f.out);
+    EXPECT_EQ(f.server.NextDeadline(), f.now + Millis(300));
+    f.Receive("40");
+    f.Advance(300);
+    EXPECT_EQ(f.server.NextDeadline(), f.now + Millis(200));
+}
+
+TEST(ServerProtocol, ClosesWhenTheJoinNeverComes) {
+    Fixture f;
+    f.server.Start(f.now, f.out);
+    f.out.Clear();
+    for (int i = 0; i < 3; ++i) {
+        f.Advance(300);
+        f.Receive("3");
+    }
+    EXPECT_FALSE(f.out.close);
+    f.Advance(100);
+    EXPECT_TRUE(f.out.close);
+    EXPECT_EQ(f.out.closeReason, "namespace join timed out");
+}
+
+TEST(ServerProtocol, DeliversEventsOnlyAfterTheJoin) {
+    Fixture f;
+    f.Join();
+    f.Receive(R"(42["req",{"data":"QQ=="}])");
+    f.Receive(R"(42["ping",null])");
+    f.Receive(R"(427["chat",{"en":"SM"}])");
+    ASSERT_EQ(f.out.events.size(), 3u);
+    EXPECT_EQ(f.out.events[0].name, "req");
+    EXPECT_EQ(f.out.events[0].argument, (Json{{"data", "QQ=="}}));
+    EXPECT_EQ(f.out.events[1].name, "ping");
+    EXPECT_TRUE(f.out.events[1].argument.is_null());
+    EXPECT_EQ(f.out.events[2].ackId, 7u);
+    EXPECT_FALSE(f.out.close);
+}
+
+TEST(ServerProtocol, BadInputClosesThisConnection) {
+    const char* bad[] = {
+        "", "9", "4", "42[", R"(451-["req"])", "5", "0{}", R"(42{"x":1})", R"(44{"message":"x"})"};
+    for (const char* frame : bad) {
+        Fixture f;
+        f.Join();
+        f.Receive(frame);
+        EXPECT_TRUE(f.out.close) << frame;
+        EXPECT_TRUE(f.out.events.empty()) << frame;
+        EXPECT_NE(f.out.closeReason.find("parse error"), std::string::npos) << frame;
+    }
+}
+
+TEST(ServerProtocol, AnEventBeforeTheJoinCloses) {
+    Fixture f;
+    f.server.Start(f.now, f.out);
+    f.Receive(R"(42["req",{}])");
+    EXPECT_TRUE(f.out.close);
+    EXPECT_TRUE(f.out.events.empty());
+}
+
+TEST(ServerProtocol, AFrameAboveTheMaximumCloses) {
+    Fixture f;
+    f.Join();
+    f.Receive(R"(42["req",{"data":")" + std::string(200, 'A') + R"("}])");
+    EXPECT_TRUE(f.out.close);
+    EXPECT_TRUE(f.out.events.empty());
+}
+
+TEST(ServerProtocol, LeavingOrClosingEndsTheConnection) {
+    for (const char* frame : {"41", "1"}) {
+        Fixture f;
+        f.Join();
+        f.Receive(frame);
+        EXPECT_TRUE(f.out.close) << frame;
+        EXPECT_EQ(f.server.state(), State::Closed);
+        f.out.Clear();
+        f.Receive(R"(42["req",{}])");
+        EXPECT_TRUE(f.out.events.empty());
+        EXPECT_FALSE(f.server.Emit("res", Json::object(), f.out));
+    }
+}
+
+TEST(ServerProtocol, EmitsOnlyWhenJoinedAndDisconnectSaysGoodbye) {
+    Fixture f;
+    f.server.Start(f.now, f.out);
+    f.out.Clear();
+    EXPECT_FALSE(f.server.Emit("res", Json::object(), f.out));
+    EXPECT_TRUE(f.out.frames.empty());
+    f.Receive("40");
+    f.out.Clear();
+    EXPECT_TRUE(f.server.Emit("res", Json{{"data", "QQ=="}}, f.out));
+    EXPECT_TRUE(f.server.Acknowledge(3, Json::array(), f.out));
+    f.server.Disconnect("shutdown", f.out);
+    EXPECT_EQ(f.out.frames,
+              (std::vector<std::string>{R"(42["res",{"data":"QQ=="}])", "433[]", "41"}));
+    EXPECT_TRUE(f.out.close);
+    EXPECT_EQ(f.out.closeReason, "shutdown");
+}
+
+TEST(ServerProtocol, IdsAreFreshAndUrlSafe) {
+    std::string a = ServerProtocol::NewSid(), b = ServerProtocol::NewSid();
+    EXPECT_EQ(a.size(), 20u);
+    EXPECT_NE(a, b);
+    for (char c : a)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+}
+
+}  // namespace
