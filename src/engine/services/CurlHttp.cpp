@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/services/Printable.h"
 
 namespace engine {
 namespace {
@@ -60,7 +61,7 @@ CurlHttp::~CurlHttp() {
 
 void CurlHttp::Get(HttpRequest request, Life owner, Done done) {
     if (auto refusal = Http::Refusal(request)) {
-        log::Warning("HTTP: GET " + request.url + " " + *refusal);
+        log::Warning("HTTP: GET " + Printable(request.url) + " " + *refusal);
         Deliver(std::move(owner), std::move(done), HttpResult::Failure(*refusal));
         return;
     }
@@ -84,7 +85,8 @@ void CurlHttp::Work() {
         if (!Alive(job.owner)) continue;  // nobody is waiting for it any more
         HttpResult result = Fetch(job.request);
         if (stopping_) return;
-        if (!result.ok) log::Warning("HTTP: GET " + job.request.url + " failed: " + result.error);
+        if (!result.ok)
+            log::Warning("HTTP: GET " + Printable(job.request.url) + " failed: " + result.error);
         Deliver(std::move(job.owner), std::move(job.done), std::move(result));
     }
 }

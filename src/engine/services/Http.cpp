@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/Log.h"
+#include "engine/services/Printable.h"
 
 namespace engine {
 namespace {
@@ -65,7 +66,7 @@ void Http::Get(std::string url, const Object& owner, HttpClient::Done done) {
 
 void Http::Get(HttpRequest request, const Object& owner, HttpClient::Done done) {
     if (!current) {
-        log::Error("HTTP: no client; GET " + request.url + " dropped");
+        log::Error("HTTP: no client; GET " + Printable(request.url) + " dropped");
         return;
     }
     current->Get(std::move(request), owner.life(), std::move(done));
