@@ -1,0 +1,45 @@
+#pragma once
+// A fresh memory preference store and secret store for each test, and the
+// process-wide state put back afterwards.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/GS.h"
+#include "core/TennisEventManager.h"
+#include "engine/services/Preferences.h"
+#include "engine/services/SecretStore.h"
+#include "match/Constant.h"
+
+class CoreFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        prefs_ = engine::MakeMemoryPreferences();
+        secrets_ = engine::MakeMemorySecretStore();
+        engine::Preferences::SetCurrent(prefs_.get());
+        engine::SecretStore::SetCurrent(secrets_.get());
+        ResetRallyFlags();
+        GS::scenes = {};
+    }
+
+    void TearDown() override {
+        TennisEventManager::ClearAll();
+        GS::scenes = {};
+        ResetRallyFlags();
+        engine::Preferences::SetCurrent(nullptr);
+        engine::SecretStore::SetCurrent(nullptr);
+    }
+
+    // The rally flags the global state sets (the rest belongs to the match).
+    static void ResetRallyFlags() {
+        Constant::_isLive = false;
+        Constant::is_Robot = false;
+    }
+
+    engine::Preferences& store() { return *prefs_; }
+    engine::SecretStore& secrets() { return *secrets_; }
+
+    std::unique_ptr<engine::Preferences> prefs_;
+    std::unique_ptr<engine::SecretStore> secrets_;
+};
