@@ -5,6 +5,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/SceneNames.h"
 #include "engine/Log.h"
+#include "engine/services/Device.h"
 #include "match/Constant.h"
 
 namespace {
@@ -35,6 +36,8 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+GS::GS() : GS(engine::Device::UniqueIdentifier()) {}
 
 GS::GS(std::string deviceId) : DEVICE_ID(std::move(deviceId)) {
     FPRR_ID = "";

@@ -30,8 +30,10 @@
 class GS : public engine::Object, public engine::Singleton<GS> {
   public:
     // Creates the state and reads the customisation choices from the
-    // preference store. `deviceId` is the platform's unique device identifier.
-    explicit GS(std::string deviceId = "");
+    // preference store. DEVICE_ID is the platform's unique device identifier
+    // (engine::Device), or `deviceId` when given.
+    GS();
+    explicit GS(std::string deviceId);
 
     // ---- records and mode ------------------------------------------------
     MatchData curInningInfo;  // settings of the match being set up or played

@@ -8,6 +8,7 @@
 
 #include "core/GS.h"
 #include "core/TennisEventManager.h"
+#include "engine/services/Device.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/SecretStore.h"
 #include "match/Constant.h"
@@ -19,6 +20,7 @@ class CoreFixture : public ::testing::Test {
         secrets_ = engine::MakeMemorySecretStore();
         engine::Preferences::SetCurrent(prefs_.get());
         engine::SecretStore::SetCurrent(secrets_.get());
+        engine::Device::SetInfo(&device_);
         ResetRallyFlags();
         GS::scenes = {};
     }
@@ -29,6 +31,7 @@ class CoreFixture : public ::testing::Test {
         ResetRallyFlags();
         engine::Preferences::SetCurrent(nullptr);
         engine::SecretStore::SetCurrent(nullptr);
+        engine::Device::SetInfo(nullptr);
     }
 
     // The rally flags the global state sets (the rest belongs to the match).
@@ -42,4 +45,5 @@ class CoreFixture : public ::testing::Test {
 
     std::unique_ptr<engine::Preferences> prefs_;
     std::unique_ptr<engine::SecretStore> secrets_;
+    engine::FakeDeviceInfo device_{"test-device-id", "TestOS 1", "Test model"};
 };

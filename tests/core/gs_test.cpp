@@ -37,6 +37,11 @@ TEST_F(GSTest, FirstStartOnANewDevice) {
     EXPECT_EQ(gs.gameInfo.Gameset, 1);
 }
 
+TEST_F(GSTest, DeviceIdComesFromThePlatform) {
+    GS gs;
+    EXPECT_EQ(gs.DEVICE_ID, "test-device-id");
+}
+
 TEST_F(GSTest, InstIsClearedWhenDestroyed) {
     { GS gs; }
     EXPECT_EQ(GS::Inst, nullptr);
