@@ -41,9 +41,10 @@ void AddSupport(Vec3 normal, Vec3* supports, int& count) {
 // The time within [0, rest] at which the body, starting at p with velocity v
 // and acceleration a, reaches the touch along its normal. The sweep follows
 // the chord of the curved path; this recovers when on the curve the touch
-// happens, so the speed at impact is the true one.
+// happens, so that the speed at impact and the distance travelled along the
+// surface are the true ones. Returns a negative time when the curve does not
+// reach the touch within the step (the chord then decides).
 float ImpactTime(Vec3 p, Vec3 v, Vec3 a, const SweepHit& hit, float rest) {
-    float fallback = hit.fraction * rest;
     float qa = 0.5f * Dot(a, hit.normal);
     float qb = Dot(v, hit.normal);
     float qc = Dot(p - hit.centre, hit.normal);
@@ -61,8 +62,7 @@ float ImpactTime(Vec3 p, Vec3 v, Vec3 a, const SweepHit& hit, float rest) {
             }
         }
     }
-    if (t < 0 || t > rest) return fallback;
-    return t;
+    return t <= rest ? t : -1;
 }
 
 }  // namespace
@@ -139,9 +139,18 @@ void World::MoveBody(SphereBody& body, float dt) {
             break;
         }
         float tau = ImpactTime(p, v, a, hit, rest);
+        Vec3 centre = hit.centre;
+        if (tau >= 0) {
+            // On the curve at the moment of the touch; along the normal that
+            // is the chord's touch point, across it at most g dt^2 / 8 away.
+            centre = p + v * tau + a * (0.5f * tau * tau);
+            centre += hit.normal * Dot(hit.centre - centre, hit.normal);
+        } else {
+            tau = hit.fraction * rest;
+        }
         Vec3 impact = v + a * tau;
-        p = hit.centre + hit.normal * kSkin;
-        contacts_.push_back({touched->id(), {hit.point, hit.normal}, impact});
+        p = centre + hit.normal * kSkin;
+        contacts_.push_back({touched->id(), {hit.point + (centre - hit.centre), hit.normal}, impact});
         bool resting = false;
         v = Respond(body, *touched, impact, hit.normal, rest - tau, accel, resting);
         if (resting) AddSupport(hit.normal, supports, supportCount);
