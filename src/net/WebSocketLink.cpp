@@ -4,6 +4,7 @@
 #include <openssl/x509v3.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
@@ -79,7 +80,10 @@ public:
 
     void Abort(bool error, std::string reason) override { Finish(error, std::move(reason)); }
 
-    void SetMaxFrame(std::size_t bytes) override { ws_.read_message_max(bytes); }
+    void SetMaxFrame(std::size_t bytes) override {
+        maxFrame_ = bytes;
+        ws_.read_message_max(bytes);
+    }
 
 private:
     static websocket::stream<Stream> MakeStream(asio::io_context& io, asio::ssl::context* tls) {
@@ -104,6 +108,9 @@ private:
     void OnConnect(boost::system::error_code ec) {
         if (done_) return;
         if (ec) return Finish(true, "cannot connect to " + address_.HostHeader() + ": " + ec.message());
+        // Game messages are small and answered at once: do not hold them back.
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (kSecure) {
             SSL* ssl = ws_.next_layer().native_handle();
             if (IsAddressLiteral(address_.host)) {
@@ -147,7 +154,7 @@ private:
         ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
             request.set(beast::http::field::user_agent, "Table-Tennis");
         }));
-        ws_.read_message_max(kDefaultMaxFrame);
+        ws_.read_message_max(maxFrame_);
         auto self = this->shared_from_this();
         ws_.async_handshake(address_.HostHeader(), address_.target,
                             [self](boost::system::error_code ec) { self->OnHandshake(ec); });
@@ -219,9 +226,14 @@ private:
         resolver_.cancel();
         boost::system::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
-        LinkCallbacks callbacks = std::move(callbacks_);
-        callbacks_ = {};
-        if (callbacks.onClosed) callbacks.onClosed(error, std::move(reason));
+        // Reported from a fresh handler: Finish may run inside one of our own
+        // callbacks, which must not be torn down while it runs.
+        auto self = this->shared_from_this();
+        asio::post(ws_.get_executor(), [self, error, reason = std::move(reason)]() mutable {
+            LinkCallbacks callbacks = std::move(self->callbacks_);
+            self->callbacks_ = {};
+            if (callbacks.onClosed) callbacks.onClosed(error, std::move(reason));
+        });
     }
 
     websocket::stream<Stream> ws_;
@@ -232,6 +244,7 @@ private:
     std::chrono::milliseconds timeout_;
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
+    std::size_t maxFrame_ = kDefaultMaxFrame;
     bool open_ = false;
     bool writing_ = false;
     bool closeAfterWrites_ = false;
