@@ -7,7 +7,9 @@
 namespace engine::physics {
 namespace {
 
-bool Finite(float f) { return std::isfinite(f); }
+bool Finite(float f) {
+    return std::isfinite(f);
+}
 
 // The rotation that turns +y into the unit vector n.
 Quat RotationFromUp(Vec3 n) {
@@ -59,7 +61,9 @@ bool Collider::Refuse(const char* what) const {
     return false;
 }
 
-void Collider::SetMaterial(Material material) { material_ = SanitisedMaterial(material); }
+void Collider::SetMaterial(Material material) {
+    material_ = SanitisedMaterial(material);
+}
 
 void Collider::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
@@ -69,7 +73,9 @@ void Collider::SetLayer(int layer) {
     layer_ = layer;
 }
 
-void Collider::SetPosition(Vec3 position) { SetPose(position, rotation_); }
+void Collider::SetPosition(Vec3 position) {
+    SetPose(position, rotation_);
+}
 
 void Collider::SetPose(Vec3 position, Quat rotation) {
     Quat unit;

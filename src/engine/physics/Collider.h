@@ -37,7 +37,7 @@ struct PlaneDesc {
 };
 
 class Collider {
-public:
+  public:
     Collider(ColliderId id, const BoxDesc& desc);
     Collider(ColliderId id, const PlaneDesc& desc);
 
@@ -75,7 +75,7 @@ public:
     const PlaneShape& plane() const { return plane_; }
     SurfacePoint Nearest(Vec3 p) const;
 
-private:
+  private:
     bool Refuse(const char* what) const;
 
     ColliderId id_;

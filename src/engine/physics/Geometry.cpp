@@ -9,8 +9,12 @@ namespace {
 
 constexpr float kTiny = 1e-12f;
 
-float Get(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
-void Set(Vec3& v, int i, float f) { (i == 0 ? v.x : (i == 1 ? v.y : v.z)) = f; }
+float Get(const Vec3& v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+void Set(Vec3& v, int i, float f) {
+    (i == 0 ? v.x : (i == 1 ? v.y : v.z)) = f;
+}
 Vec3 Axis(int i, float sign) {
     Vec3 v;
     Set(v, i, sign);
@@ -153,8 +157,7 @@ std::optional<SweepHit> SweepSphere(const BoxShape& box, Vec3 from, Vec3 delta, 
                     box.rotation * touched.normal};
 }
 
-std::optional<SweepHit> SweepSphere(const PlaneShape& plane, Vec3 from, Vec3 delta,
-                                    float radius) {
+std::optional<SweepHit> SweepSphere(const PlaneShape& plane, Vec3 from, Vec3 delta, float radius) {
     float gap = Dot(from - plane.point, plane.normal) - radius;
     float approach = Dot(delta, plane.normal);
     if (approach >= 0) return std::nullopt;
@@ -167,8 +170,7 @@ std::optional<SweepHit> SweepSphere(const PlaneShape& plane, Vec3 from, Vec3 del
     return SweepHit{s, centre, NearestOnPlane(plane, centre).point, plane.normal};
 }
 
-std::optional<RayHit> CastRay(const BoxShape& box, Vec3 origin, Vec3 direction,
-                              float maxDistance) {
+std::optional<RayHit> CastRay(const BoxShape& box, Vec3 origin, Vec3 direction, float maxDistance) {
     Quat inverse = Conjugate(box.rotation);
     Vec3 p = inverse * (origin - box.centre);
     Vec3 d = inverse * direction;

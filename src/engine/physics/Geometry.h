@@ -64,6 +64,8 @@ std::optional<RayHit> CastRaySphere(Vec3 centre, float radius, Vec3 origin, Vec3
                                     float maxDistance);
 
 // The inverse of a unit rotation.
-inline Quat Conjugate(const Quat& q) { return {-q.x, -q.y, -q.z, q.w}; }
+inline Quat Conjugate(const Quat& q) {
+    return {-q.x, -q.y, -q.z, q.w};
+}
 
 }  // namespace engine::physics

@@ -62,9 +62,9 @@ struct CollisionCallbacks {
 };
 
 struct RaycastFilter {
-    std::uint32_t layerMask = ~0u;              // colliders whose layer bit is set
-    ColliderId ignore = ColliderId::None;       // one collider to look through
-    bool bodies = false;                        // sphere bodies can be hit too
+    std::uint32_t layerMask = ~0u;         // colliders whose layer bit is set
+    ColliderId ignore = ColliderId::None;  // one collider to look through
+    bool bodies = false;                   // sphere bodies can be hit too
     BodyId ignoreBody = BodyId::None;
 };
 

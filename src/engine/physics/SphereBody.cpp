@@ -79,13 +79,17 @@ void SphereBody::SetEnabled(bool on) {
     enabled_ = on;
 }
 
-void SphereBody::SetMaterial(Material material) { material_ = SanitisedMaterial(material); }
+void SphereBody::SetMaterial(Material material) {
+    material_ = SanitisedMaterial(material);
+}
 
 void SphereBody::SetCollisionCallbacks(const Object& owner, CollisionCallbacks callbacks) {
     listener_ = std::make_shared<const Listener>(Listener{owner.life(), std::move(callbacks)});
 }
 
-void SphereBody::ClearCollisionCallbacks() { listener_.reset(); }
+void SphereBody::ClearCollisionCallbacks() {
+    listener_.reset();
+}
 
 bool SphereBody::IsTouching(ColliderId collider) const {
     return std::find(touches_.begin(), touches_.begin() + touchCount_, collider) !=
@@ -96,6 +100,8 @@ bool SphereBody::IsIgnoring(ColliderId collider) const {
     return std::find(ignored_.begin(), ignored_.end(), collider) != ignored_.end();
 }
 
-void SphereBody::ForgetTouches() { forgetTouches_ = true; }
+void SphereBody::ForgetTouches() {
+    forgetTouches_ = true;
+}
 
 }  // namespace engine::physics

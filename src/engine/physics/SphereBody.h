@@ -32,7 +32,7 @@ struct SphereDesc {
 };
 
 class SphereBody {
-public:
+  public:
     // How many colliders a body remembers touching at once.
     static constexpr int kMaxTouches = 8;
 
@@ -83,7 +83,7 @@ public:
 
     bool IsIgnoring(ColliderId collider) const;
 
-private:
+  private:
     friend class World;
 
     struct Listener {

@@ -16,8 +16,12 @@ constexpr int kMaxSlots = 0xFFFF - 1;
 std::uint32_t Pack(int index, std::uint16_t generation) {
     return (std::uint32_t{generation} << 16) | std::uint32_t(index + 1);
 }
-int IndexOf(std::uint32_t handle) { return int(handle & 0xFFFF) - 1; }
-std::uint16_t GenerationOf(std::uint32_t handle) { return std::uint16_t(handle >> 16); }
+int IndexOf(std::uint32_t handle) {
+    return int(handle & 0xFFFF) - 1;
+}
+std::uint16_t GenerationOf(std::uint32_t handle) {
+    return std::uint16_t(handle >> 16);
+}
 
 template <class Slot>
 Slot* Find(std::vector<Slot>& slots, std::uint32_t handle) {
@@ -78,7 +82,9 @@ void World::SetContactOffset(float distance) {
 
 // ---- colliders ------------------------------------------------------------
 
-int World::NewColliderSlot() { return TakeSlot(colliders_, freeColliders_, "colliders"); }
+int World::NewColliderSlot() {
+    return TakeSlot(colliders_, freeColliders_, "colliders");
+}
 
 ColliderId World::AddBox(const BoxDesc& desc) {
     int index = NewColliderSlot();
@@ -133,7 +139,9 @@ int World::colliderCount() const {
 
 // ---- bodies ---------------------------------------------------------------
 
-int World::NewBodySlot() { return TakeSlot(bodies_, freeBodies_, "bodies"); }
+int World::NewBodySlot() {
+    return TakeSlot(bodies_, freeBodies_, "bodies");
+}
 
 BodyId World::AddSphere(const SphereDesc& desc) {
     int index = NewBodySlot();
@@ -158,11 +166,13 @@ SphereBody* World::body(BodyId id) {
     return slot ? slot->object.get() : nullptr;
 }
 
-const SphereBody* World::body(BodyId id) const { return const_cast<World*>(this)->body(id); }
+const SphereBody* World::body(BodyId id) const {
+    return const_cast<World*>(this)->body(id);
+}
 
 int World::bodyCount() const {
-    return int(std::count_if(bodies_.begin(), bodies_.end(),
-                             [](const BodySlot& s) { return s.alive; }));
+    return int(
+        std::count_if(bodies_.begin(), bodies_.end(), [](const BodySlot& s) { return s.alive; }));
 }
 
 void World::IgnoreCollision(BodyId bodyId, ColliderId colliderId, bool ignore) {
@@ -183,8 +193,7 @@ bool World::IsIgnoring(BodyId bodyId, ColliderId colliderId) const {
 }
 
 void World::FreeSlots() {
-    freeColliders_.insert(freeColliders_.end(), pendingColliders_.begin(),
-                          pendingColliders_.end());
+    freeColliders_.insert(freeColliders_.end(), pendingColliders_.begin(), pendingColliders_.end());
     pendingColliders_.clear();
     freeBodies_.insert(freeBodies_.end(), pendingBodies_.begin(), pendingBodies_.end());
     pendingBodies_.clear();

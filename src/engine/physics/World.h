@@ -33,7 +33,7 @@
 namespace engine::physics {
 
 class World {
-public:
+  public:
     // Touches handled per body and step before the rest of the step's motion
     // is dropped (the body stays at its last touch).
     static constexpr int kMaxSweeps = 8;
@@ -83,11 +83,10 @@ public:
     // The first enabled collider (or, with filter.bodies, sphere body) that a
     // ray from origin along direction enters within maxDistance. A ray that
     // starts inside a box or behind a plane does not hit it.
-    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction,
-                                      float maxDistance = kInfinity,
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                       const RaycastFilter& filter = {}) const;
 
-private:
+  private:
     struct ColliderSlot {
         std::unique_ptr<Collider> object;
         std::uint16_t generation = 0;

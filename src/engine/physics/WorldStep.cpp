@@ -150,7 +150,8 @@ void World::MoveBody(SphereBody& body, float dt) {
         }
         Vec3 impact = v + a * tau;
         p = centre + hit.normal * kSkin;
-        contacts_.push_back({touched->id(), {hit.point + (centre - hit.centre), hit.normal}, impact});
+        contacts_.push_back(
+            {touched->id(), {hit.point + (centre - hit.centre), hit.normal}, impact});
         bool resting = false;
         v = Respond(body, *touched, impact, hit.normal, rest - tau, accel, resting);
         if (resting) AddSupport(hit.normal, supports, supportCount);
@@ -232,7 +233,8 @@ void World::CollectEvents(SphereBody& body) {
     }
     if (overflow) {
         log::Warning("physics: body '" + body.name_ + "' touches more than " +
-                     std::to_string(SphereBody::kMaxTouches) + " colliders; the rest are not reported");
+                     std::to_string(SphereBody::kMaxTouches) +
+                     " colliders; the rest are not reported");
     }
     body.touches_ = now;
     body.touchCount_ = nowCount;
@@ -247,7 +249,7 @@ void World::Dispatch() {
         std::shared_ptr<const SphereBody::Listener> listener = b->listener_;
         if (!listener || !Alive(listener->owner)) continue;
         const CollisionCallbacks& cb = listener->callbacks;
-        const CollisionHandler& handler = e.kind == EventKind::Enter ? cb.onCollisionEnter
+        const CollisionHandler& handler = e.kind == EventKind::Enter  ? cb.onCollisionEnter
                                           : e.kind == EventKind::Stay ? cb.onCollisionStay
                                                                       : cb.onCollisionExit;
         if (!handler) continue;

@@ -43,10 +43,10 @@ struct Court {
 
     Court() {
         floor = world.AddPlane(Plane("TennisCourt", {0, 0, 0}, {0, 1, 0}, {0.6f, 0.3f}));
-        table = world.AddBox(
-            Box("Plane", {0, kTableTop - 0.05f, 0}, {5, 0.05f, 2.5f}, {0.88f, 0.1f}));
-        net = world.AddBox(Box("net", {0, kTableTop + 0.25f, 0}, {kNetHalfThickness, 0.25f, 2.8f},
-                               {0.2f, 0.5f}));
+        table =
+            world.AddBox(Box("Plane", {0, kTableTop - 0.05f, 0}, {5, 0.05f, 2.5f}, {0.88f, 0.1f}));
+        net = world.AddBox(
+            Box("net", {0, kTableTop + 0.25f, 0}, {kNetHalfThickness, 0.25f, 2.8f}, {0.2f, 0.5f}));
         racket = world.AddBox(Box("Racket", {7.5f, 2.1f, 0}, {0.02f, 0.3f, 0.3f}, {0.5f, 0.2f},
                                   Quat::Identity(), "Player"));
     }
@@ -61,7 +61,7 @@ struct Recorded {
 
 // Records every callback of one body.
 class Recorder : public Object {
-public:
+  public:
     void Attach(World& world, BodyId body) {
         world.body(body)->SetCollisionCallbacks(
             *this, {.onCollisionEnter = [this](const Collision& c) { Add(Recorded::Enter, c); },
@@ -75,9 +75,11 @@ public:
     }
     std::vector<Recorded> events;
 
-private:
+  private:
     void Add(Recorded::Kind kind, const Collision& c) {
-        events.push_back({kind, std::string(c.name), {c.contacts.begin(), c.contacts.end()},
+        events.push_back({kind,
+                          std::string(c.name),
+                          {c.contacts.begin(), c.contacts.end()},
                           c.relativeVelocity});
     }
 };

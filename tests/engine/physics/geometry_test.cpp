@@ -28,7 +28,9 @@ struct SweepCase {
     Vec3 point;
 };
 
-void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SweepBoxTest : public ::testing::TestWithParam<SweepCase> {};
 
@@ -51,7 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Straight onto the top face: touches when the centre is radius above it.
         SweepCase{"top face", {0, 3, 0}, {0, -4, 0}, 0.5f, true, 0.375f, {0, 1, 0}, {0, 1, 0}},
-        SweepCase{"side face", {-4, 0.5f, 0.2f}, {4, 0, 0}, 0.5f, true, 0.625f, {-1, 0, 0},
+        SweepCase{"side face",
+                  {-4, 0.5f, 0.2f},
+                  {4, 0, 0},
+                  0.5f,
+                  true,
+                  0.625f,
+                  {-1, 0, 0},
                   {-1, 0.5f, 0.2f}},
         SweepCase{"stops short", {0, 3, 0}, {0, -1, 0}, 0.5f, false, 0, {}, {}},
         SweepCase{"passes beside", {2, 3, 0}, {0, -6, 0}, 0.5f, false, 0, {}, {}},
@@ -59,26 +67,53 @@ INSTANTIATE_TEST_SUITE_P(
         // Through the corner of the grown box but 0.566 from the edge: a miss.
         SweepCase{"misses rounded edge", {0.4f, 2.4f, 0}, {2, -2, 0}, 0.5f, false, 0, {}, {}},
         // Straight down 0.45 beside the side face: the rounded top edge is met first.
-        SweepCase{"beside side face", {1.45f, 3, 0}, {0, -6, 0}, 0.5f, true,
-                  (3 - (1 + std::sqrt(0.0475f))) / 6, {0.9f, std::sqrt(0.0475f) / 0.5f, 0},
+        SweepCase{"beside side face",
+                  {1.45f, 3, 0},
+                  {0, -6, 0},
+                  0.5f,
+                  true,
+                  (3 - (1 + std::sqrt(0.0475f))) / 6,
+                  {0.9f, std::sqrt(0.0475f) / 0.5f, 0},
                   {1, 1, 0}},
         // Down onto the edge x = 1, y = 1 from straight above x = 1.3.
-        SweepCase{"edge", {1.3f, 3, 0}, {0, -4, 0}, 0.5f, true,
-                  (3 - (1 + std::sqrt(0.25f - 0.09f))) / 4, {0.6f, 0.8f, 0}, {1, 1, 0}},
+        SweepCase{"edge",
+                  {1.3f, 3, 0},
+                  {0, -4, 0},
+                  0.5f,
+                  true,
+                  (3 - (1 + std::sqrt(0.25f - 0.09f))) / 4,
+                  {0.6f, 0.8f, 0},
+                  {1, 1, 0}},
         // Along the diagonal onto the corner.
-        SweepCase{"corner", {3, 3, 3}, {-3, -3, -3}, 0.5f, true,
+        SweepCase{"corner",
+                  {3, 3, 3},
+                  {-3, -3, -3},
+                  0.5f,
+                  true,
                   (3 * std::sqrt(3.f) - std::sqrt(3.f) - 0.5f) / (3 * std::sqrt(3.f)),
-                  {kCube, kCube, kCube}, {1, 1, 1}},
-        SweepCase{"diagonal edge", {3, 3, 0}, {-3, -3, 0}, 0.5f, true,
+                  {kCube, kCube, kCube},
+                  {1, 1, 1}},
+        SweepCase{"diagonal edge",
+                  {3, 3, 0},
+                  {-3, -3, 0},
+                  0.5f,
+                  true,
                   (3 * std::sqrt(2.f) - std::sqrt(2.f) - 0.5f) / (3 * std::sqrt(2.f)),
-                  {kDiag, kDiag, 0}, {1, 1, 0}},
+                  {kDiag, kDiag, 0},
+                  {1, 1, 0}},
         // Already overlapping and moving in: touch at once.
-        SweepCase{"overlap moving in", {0, 1.2f, 0}, {0, -1, 0}, 0.5f, true, 0, {0, 1, 0},
-                  {0, 1, 0}},
+        SweepCase{
+            "overlap moving in", {0, 1.2f, 0}, {0, -1, 0}, 0.5f, true, 0, {0, 1, 0}, {0, 1, 0}},
         SweepCase{"overlap moving out", {0, 1.2f, 0}, {0, 1, 0}, 0.5f, false, 0, {}, {}},
         // A long, fast path through a box that is much thinner than the step.
-        SweepCase{"fast through", {-50, 0, 0}, {100, 0, 0}, 0.02f, true, (49 - 0.02f) / 100,
-                  {-1, 0, 0}, {-1, 0, 0}}));
+        SweepCase{"fast through",
+                  {-50, 0, 0},
+                  {100, 0, 0},
+                  0.02f,
+                  true,
+                  (49 - 0.02f) / 100,
+                  {-1, 0, 0},
+                  {-1, 0, 0}}));
 
 TEST(SweepBox, RotatedBoxTurnsTheNormal) {
     // A box turned 90 degrees about y has its long axis along z.

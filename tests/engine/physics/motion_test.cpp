@@ -11,9 +11,9 @@
 namespace engine::physics {
 namespace {
 
+using testing::Box;
 using testing::kBallRadius;
 using testing::kStep;
-using testing::Box;
 using testing::Plane;
 
 TEST(Motion, DropFromThirtyCentimetresRisesAboutTwentyThree) {
@@ -110,8 +110,8 @@ TEST_P(RestitutionTest, ReboundIsAverageBouncinessTimesApproach) {
     const BounceCase& c = GetParam();
     World world;
     world.AddPlane(Plane("Plane", {}, {0, 1, 0}, {c.surfaceBounciness, 0}));
-    SphereDesc desc = testing::Ball({0, kBallRadius + 0.001f, 0}, {0, -c.approach, 0},
-                                    c.ballBounciness);
+    SphereDesc desc =
+        testing::Ball({0, kBallRadius + 0.001f, 0}, {0, -c.approach, 0}, c.ballBounciness);
     desc.useGravity = false;
     BodyId ball = world.AddSphere(desc);
     world.Step(kStep);
@@ -119,12 +119,12 @@ TEST_P(RestitutionTest, ReboundIsAverageBouncinessTimesApproach) {
     EXPECT_GE(world.body(ball)->position().y, kBallRadius);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RestitutionTest,
-    ::testing::Values(BounceCase{0.88f, 0.88f, 5, 4.4f}, BounceCase{1, 0.5f, 4, 3},
-                      BounceCase{1, 1, 2, 2}, BounceCase{0, 0, 5, 0},
-                      // below the bounce threshold (0.5) nothing bounces
-                      BounceCase{1, 1, 0.4f, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, RestitutionTest,
+                         ::testing::Values(BounceCase{0.88f, 0.88f, 5, 4.4f},
+                                           BounceCase{1, 0.5f, 4, 3}, BounceCase{1, 1, 2, 2},
+                                           BounceCase{0, 0, 5, 0},
+                                           // below the bounce threshold (0.5) nothing bounces
+                                           BounceCase{1, 1, 0.4f, 0}));
 
 TEST(Motion, FrictionTakesAtMostMuTimesTheNormalImpulse) {
     struct Case {
@@ -176,8 +176,8 @@ TEST(Motion, TiltedRacketSendsTheBallSideways) {
     world.SetGravity({});
     // The racket face turned 45 degrees about y: a ball flying along -x
     // leaves along +z or -z, never back through the racket.
-    world.AddBox(Box("Racket", {0, 2, 0}, {0.02f, 0.3f, 0.3f}, {1, 0},
-                     Quat::AngleAxis(45, Vec3::up())));
+    world.AddBox(
+        Box("Racket", {0, 2, 0}, {0.02f, 0.3f, 0.3f}, {1, 0}, Quat::AngleAxis(45, Vec3::up())));
     SphereDesc desc = testing::Ball({2, 2, 0}, {-10, 0, 0}, 1);
     desc.material.friction = 0;
     BodyId ball = world.AddSphere(desc);

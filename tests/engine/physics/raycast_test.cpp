@@ -13,8 +13,8 @@ namespace {
 struct TouchCourt : testing::Court {
     ColliderId touch;
     TouchCourt() {
-        touch = world.AddBox(testing::Box("SwipeSurface", {4.5f, 2.1f, 0}, {4.5f, 0.01f, 3},
-                                          {}, Quat::Identity(), "RayCourt"));
+        touch = world.AddBox(testing::Box("SwipeSurface", {4.5f, 2.1f, 0}, {4.5f, 0.01f, 3}, {},
+                                          Quat::Identity(), "RayCourt"));
     }
 };
 
@@ -42,7 +42,9 @@ struct OrderCase {
     const char* firstName;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class RaycastOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -60,14 +62,15 @@ TEST_P(RaycastOrder, NearestColliderWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RaycastOrder,
-    ::testing::Values(OrderCase{"down onto the touch surface", {3, 10, 0}, {0, -1, 0}, "SwipeSurface"},
-                      OrderCase{"down onto the far half", {-3, 10, 0}, {0, -1, 0}, "Plane"},
-                      OrderCase{"down beside the table", {0, 10, 4}, {0, -1, 0}, "TennisCourt"},
-                      OrderCase{"along the table into the net", {-4, 1.2f, 0}, {1, 0, 0}, "net"},
-                      OrderCase{"under the touch surface", {8, 1.5f, 0}, {-1, 0, 0}, "net"},
-                      OrderCase{"racket in front", {9, 2.2f, 0}, {-1, 0, 0}, "Racket"},
-                      OrderCase{"into the sky", {0, 5, 0}, {0, 1, 0}, nullptr},
-                      OrderCase{"from under the floor", {20, -1, 20}, {0, 1, 0}, nullptr}));
+    ::testing::Values(
+        OrderCase{"down onto the touch surface", {3, 10, 0}, {0, -1, 0}, "SwipeSurface"},
+        OrderCase{"down onto the far half", {-3, 10, 0}, {0, -1, 0}, "Plane"},
+        OrderCase{"down beside the table", {0, 10, 4}, {0, -1, 0}, "TennisCourt"},
+        OrderCase{"along the table into the net", {-4, 1.2f, 0}, {1, 0, 0}, "net"},
+        OrderCase{"under the touch surface", {8, 1.5f, 0}, {-1, 0, 0}, "net"},
+        OrderCase{"racket in front", {9, 2.2f, 0}, {-1, 0, 0}, "Racket"},
+        OrderCase{"into the sky", {0, 5, 0}, {0, 1, 0}, nullptr},
+        OrderCase{"from under the floor", {20, -1, 20}, {0, 1, 0}, nullptr}));
 
 TEST(Raycast, MaxDistanceLimitsTheHit) {
     TouchCourt court;
@@ -133,8 +136,8 @@ TEST(Raycast, BodiesOnlyWhenAskedFor) {
 
 TEST(Raycast, RotatedBoxIsHitOnItsTurnedFace) {
     World world;
-    world.AddBox(testing::Box("Tilted", {0, 0, 0}, {1, 0.1f, 1}, {},
-                              Quat::AngleAxis(30, {0, 0, 1})));
+    world.AddBox(
+        testing::Box("Tilted", {0, 0, 0}, {1, 0.1f, 1}, {}, Quat::AngleAxis(30, {0, 0, 1})));
     auto hit = world.Raycast({0, 5, 0}, {0, -1, 0});
     ASSERT_TRUE(hit);
     Vec3 expected = Quat::AngleAxis(30, {0, 0, 1}) * Vec3::up();

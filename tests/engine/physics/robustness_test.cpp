@@ -114,7 +114,8 @@ TEST(Robustness, BadColliderValuesAreRefused) {
 TEST(Robustness, MovedColliderPoseIsUsedAndRotationNormalised) {
     World world;
     world.SetGravity({});
-    ColliderId racket = world.AddBox(testing::Box("Racket", {0, 0, 0}, {0.02f, 0.3f, 0.3f}, {1, 0}));
+    ColliderId racket =
+        world.AddBox(testing::Box("Racket", {0, 0, 0}, {0.02f, 0.3f, 0.3f}, {1, 0}));
     // A rotation given at twice unit length is normalised.
     world.collider(racket)->SetPose({5, 2, 0}, {0, 0, 0, 2});
     EXPECT_EQ(world.collider(racket)->rotation(), Quat::Identity());

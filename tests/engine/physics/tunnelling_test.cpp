@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shots, NetTunnelling,
     ::testing::Values(Shot{{3, 1.25f, 0}, {0, 1.25f, 0}}, Shot{{-3, 1.25f, 0}, {0, 1.25f, 0}},
                       Shot{{3, 1.1f, -2}, {0, 1.2f, 2}}, Shot{{3, 4, 0}, {0, 1.1f, 0}},
-                      Shot{{0.5f, 3, 0}, {0, 1.3f, 0.1f}}, Shot{{1, 1.05f, 2.4f}, {0, 1.05f, -2.4f}},
+                      Shot{{0.5f, 3, 0}, {0, 1.3f, 0.1f}},
+                      Shot{{1, 1.05f, 2.4f}, {0, 1.05f, -2.4f}},
                       Shot{{-0.2f, 1.4f, -2}, {0, 1.4f, 2.5f}}, Shot{{-6, 2.5f, 1}, {0, 1.45f, -1}},
                       Shot{{8, 2.6f, 0.5f}, {0, 1.2f, 0}}, Shot{{-8, 2.1f, 3}, {0, 1.15f, -2.7f}},
                       Shot{{0.05f, 1.3f, -3}, {0, 1.3f, 2}}, Shot{{4, 1.02f, 0}, {0, 1.3f, 0}}));
@@ -67,7 +68,9 @@ struct Fall {
     float surface;  // the height the ball's bottom must never go below
 };
 
-void PrintTo(const Fall& f, std::ostream* os) { *os << f.what; }
+void PrintTo(const Fall& f, std::ostream* os) {
+    *os << f.what;
+}
 
 class SurfaceTunnelling : public ::testing::TestWithParam<Fall> {};
 
@@ -103,10 +106,10 @@ TEST(Tunnelling, ThinBoxHeldAtEveryOrientation) {
         for (int tilt = -60; tilt <= 60; tilt += 30) {
             World world;
             world.SetGravity({});
-            Quat q = Quat::AngleAxis(float(yaw), Vec3::up()) *
-                     Quat::AngleAxis(float(tilt), {0, 0, 1});
-            ColliderId plate = world.AddBox(
-                testing::Box("plate", {0, 0, 0}, {0.005f, 0.5f, 0.5f}, {0.9f, 0}, q));
+            Quat q =
+                Quat::AngleAxis(float(yaw), Vec3::up()) * Quat::AngleAxis(float(tilt), {0, 0, 1});
+            ColliderId plate =
+                world.AddBox(testing::Box("plate", {0, 0, 0}, {0.005f, 0.5f, 0.5f}, {0.9f, 0}, q));
             Vec3 normal = q * Vec3{1, 0, 0};
             Vec3 from = normal * 1.5f;
             BodyId ball = world.AddSphere(testing::Ball(from, normal * -kSpeed));
