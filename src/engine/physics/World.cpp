@@ -112,7 +112,9 @@ void World::RemoveCollider(ColliderId id) {
     // The object stays in memory until the step is over: a callback may still
     // be reading its name.
     slot->alive = false;
-    ++slot->generation;
+    // A slot whose generation has gone all the way round is retired, so that
+    // no old handle can ever match it again.
+    if (++slot->generation == 0) return;
     (stepping_ ? pendingColliders_ : freeColliders_).push_back(IndexOf(std::uint32_t(id)));
 }
 
@@ -157,7 +159,7 @@ void World::RemoveBody(BodyId id) {
     BodySlot* slot = Find(bodies_, std::uint32_t(id));
     if (!slot) return;
     slot->alive = false;
-    ++slot->generation;
+    if (++slot->generation == 0) return;  // retired, as for colliders
     (stepping_ ? pendingBodies_ : freeBodies_).push_back(IndexOf(std::uint32_t(id)));
 }
 

@@ -387,3 +387,23 @@ TEST(Events, WeightlessBodySlidingOnASurfaceKeepsTouchingIt) {
 
 }  // namespace
 }  // namespace engine::physics
+
+namespace engine::physics {
+namespace {
+
+TEST(Events, ABallPerRallyForAVeryLongSessionNeverRevivesAnOldHandle) {
+    World world;
+    BodyId first = world.AddSphere(testing::Ball({}));
+    world.RemoveBody(first);
+    BodyId last = first;
+    for (int i = 0; i < 70000; ++i) {
+        last = world.AddSphere(testing::Ball({}));
+        ASSERT_NE(last, first);
+        world.RemoveBody(last);
+    }
+    EXPECT_EQ(world.body(first), nullptr);
+    EXPECT_EQ(world.bodyCount(), 0);
+}
+
+}  // namespace
+}  // namespace engine::physics
