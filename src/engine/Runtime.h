@@ -76,6 +76,9 @@ void OnFixedUpdate(const Object& owner, std::function<void()> fn);
 void OnPhysicsStep(const Object& owner, std::function<void(float dt)> fn);
 void OnUpdate(const Object& owner, std::function<void()> fn);
 void OnLateUpdate(const Object& owner, std::function<void()> fn);
+// Drops every frame callback of `owner` (its other work goes on). Safe from
+// inside one of those callbacks.
+void RemoveFrameCallbacks(const Object& owner);
 
 // ---- timed invocations ----------------------------------------------------
 // Named per owner, like a method name: IsInvoking/CancelInvoke find them by it.
