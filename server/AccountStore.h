@@ -1,0 +1,44 @@
+#pragma once
+// The accounts table: what the login needs to create and find a player. Every
+// call is one statement under the storage lock.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/Storage.h"
+
+namespace server {
+
+struct Account {
+    std::int64_t id = 0;
+    std::string deviceId;
+    std::string socialId;  // "" for a guest
+    std::string name;
+    std::string accessToken;
+    std::int64_t coins = 0;
+    std::int64_t rackets = 0;
+    std::int64_t createdAt = 0;
+};
+
+class AccountStore {
+  public:
+    explicit AccountStore(Storage& storage) : storage_(storage) {}
+
+    // A new guest with a fresh access token; nullopt on a storage error.
+    std::optional<Account> CreateGuest(const std::string& deviceId, const std::string& name,
+                                       std::int64_t coins, std::int64_t now);
+    std::optional<Account> FindById(std::int64_t id);
+    std::optional<Account> FindByToken(const std::string& accessToken);
+    // Changes a balance by delta; false when it would go below zero or the
+    // account does not exist.
+    bool AddCoins(std::int64_t id, std::int64_t delta);
+    bool TouchLogin(std::int64_t id, std::int64_t now);
+
+  private:
+    std::optional<Account> FindWhere(const char* where, const std::string* text,
+                                     std::int64_t number);
+    Storage& storage_;
+};
+
+}  // namespace server

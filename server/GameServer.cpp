@@ -1,0 +1,125 @@
+#include "server/GameServer.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "server/Listener.h"
+
+namespace server {
+
+namespace net = boost::asio;
+
+namespace {
+
+std::vector<std::string> SplitHosts(const std::string& text, const std::string& publicHost) {
+    std::vector<std::string> hosts{publicHost};
+    std::stringstream in(text);
+    std::string host;
+    while (std::getline(in, host, ',')) {
+        while (!host.empty() && host.front() == ' ') host.erase(host.begin());
+        while (!host.empty() && host.back() == ' ') host.pop_back();
+        if (!host.empty()) hosts.push_back(host);
+    }
+    return hosts;
+}
+
+}  // namespace
+
+GameServer::GameServer(ServerSettings settings)
+    : settings_(std::move(settings)), core_(settings_, settings_.port) {}
+
+GameServer::~GameServer() {
+    Stop(std::chrono::milliseconds(500));
+}
+
+bool GameServer::SetUpTls() {
+    certificates_ = DevCertificates::Ensure(settings_.dataDir,
+                                            SplitHosts(settings_.certHosts, settings_.publicHost));
+    if (!certificates_) return false;
+    try {
+        tls_.emplace(net::ssl::context::tls_server);
+        tls_->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                          net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
+                          net::ssl::context::no_tlsv1_1 | net::ssl::context::single_dh_use);
+        tls_->use_certificate_chain_file(certificates_->certificate);
+        tls_->use_private_key_file(certificates_->key, net::ssl::context::pem);
+    } catch (const std::exception& e) {
+        engine::log::Error(std::string("TLS set-up failed: ") + e.what());
+        tls_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool GameServer::Start() {
+    if (running_) return true;
+    if (!core_.codec.Valid()) {
+        engine::log::Error("server: aes_key must be 32 and aes_iv 16 characters");
+        return false;
+    }
+    if (settings_.plain && !settings_.BindsLoopback()) {
+        engine::log::Error("server: plain WebSocket is only allowed on a loopback address");
+        return false;
+    }
+    if (!storage_.Open(settings_.database)) return false;
+    if (!settings_.plain && !SetUpTls()) {
+        storage_.Close();
+        return false;
+    }
+    listener_ = std::make_shared<Listener>(io_, &core_, settings_.plain ? nullptr : &*tls_);
+    std::string error;
+    if (!listener_->Open(settings_.bindAddress, settings_.port, error)) {
+        engine::log::Error("server: " + error);
+        listener_.reset();
+        storage_.Close();
+        return false;
+    }
+    port_ = listener_->Port();
+    core_.web.SetListeningPort(port_);
+    listener_->Run();
+    int count = settings_.threads > 0 ? settings_.threads
+                                      : static_cast<int>(std::thread::hardware_concurrency());
+    if (count <= 0) count = 2;
+    io_.restart();
+    for (int i = 0; i < count; ++i) {
+        threads_.emplace_back([this] {
+            auto guard = net::make_work_guard(io_);
+            for (;;) {
+                try {
+                    io_.run();
+                    return;
+                } catch (const std::exception& e) {
+                    // A fault in one handler must not take the server down.
+                    engine::log::Error(std::string("server: unexpected error: ") + e.what());
+                }
+            }
+        });
+    }
+    running_ = true;
+    engine::log::Info("tt-server listening on " + settings_.bindAddress + ":" +
+                      std::to_string(port_) + " (" + (settings_.plain ? "plain" : "TLS") + ", " +
+                      std::to_string(count) + " threads)");
+    if (certificates_) engine::log::Info("development CA: " + certificates_->caCertificate);
+    return true;
+}
+
+void GameServer::Stop(std::chrono::milliseconds grace) {
+    std::lock_guard lock(stopMutex_);
+    if (!running_) return;
+    engine::log::Info("tt-server stopping");
+    listener_->Stop();
+    core_.hub.ShutdownAll("server shutting down");
+    if (!core_.hub.WaitUntilEmpty(grace))
+        engine::log::Warning("server: " + std::to_string(core_.hub.Count()) +
+                             " sessions did not close in time");
+    io_.stop();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    listener_.reset();
+    storage_.Close();
+    running_ = false;
+    engine::log::Info("tt-server stopped");
+}
+
+}  // namespace server

@@ -1,0 +1,68 @@
+#pragma once
+// The whole development server in one object: storage, certificates, the
+// listener and the I/O threads. Tests run it in-process on port 0.
+//
+//   GameServer server(settings);
+//   server.router().Register("RLR", ...);   // before Start
+//   if (!server.Start()) return 1;
+//   ... server.Port() ...
+//   server.Stop();                          // also done by the destructor
+//
+// Stop is graceful: no new connections, every session gets "41" and a close,
+// then (after at most the grace time) the threads end and the database closes.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "server/DevCertificates.h"
+#include "server/ServerCore.h"
+#include "server/Storage.h"
+
+namespace server {
+
+class Listener;
+
+class GameServer {
+  public:
+    explicit GameServer(ServerSettings settings);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // False (with log lines) when a part cannot start; nothing keeps running then.
+    bool Start();
+    void Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+    bool Running() const { return running_; }
+
+    int Port() const { return port_; }
+    const ServerSettings& settings() const { return settings_; }
+    RequestRouter& router() { return core_.router; }
+    SessionHub& hub() { return core_.hub; }
+    Storage& storage() { return storage_; }
+    int OpenConnections() const { return core_.connections.load(); }
+    // The development CA file clients need (empty for a plain server).
+    std::string CaFile() const { return certificates_ ? certificates_->caCertificate : ""; }
+
+  private:
+    bool SetUpTls();
+
+    ServerSettings settings_;
+    ServerCore core_;
+    Storage storage_;
+    std::optional<boost::asio::ssl::context> tls_;
+    std::optional<CertificatePaths> certificates_;
+    // Declared after what its pending handlers use, so it is destroyed first.
+    boost::asio::io_context io_;
+    std::shared_ptr<Listener> listener_;
+    std::vector<std::thread> threads_;
+    std::mutex stopMutex_;
+    bool running_ = false;
+    int port_ = 0;
+};
+
+}  // namespace server

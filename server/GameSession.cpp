@@ -1,0 +1,101 @@
+#include "server/GameSession.h"
+
+#include "engine/Log.h"
+#include "protocol/Frame.h"
+#include "protocol/MessageCatalogue.h"
+
+namespace server {
+
+GameSession::GameSession(SessionServices services, std::string peer)
+    : services_(services),
+      peer_(std::move(peer)),
+      protocol_(protocol::ServerProtocol::NewSid(), protocol::ServerProtocol::NewSid(),
+                services.options) {}
+
+void GameSession::Start(protocol::TimePoint now, protocol::ProtocolOutput& out) {
+    protocol_.Start(now, out);
+}
+
+void GameSession::OnFrame(std::string_view text, protocol::TimePoint now,
+                          protocol::ProtocolOutput& out) {
+    size_t first = out.events.size();
+    protocol_.OnFrame(text, now, out);
+    // Handling an event may append answers to out.frames; the events themselves
+    // are consumed here and not passed on.
+    std::vector<protocol::ReceivedEvent> events(std::make_move_iterator(out.events.begin() + first),
+                                                std::make_move_iterator(out.events.end()));
+    out.events.resize(first);
+    for (const auto& event : events) HandleEvent(event, out);
+}
+
+void GameSession::OnTick(protocol::TimePoint now, protocol::ProtocolOutput& out) {
+    protocol_.OnTick(now, out);
+}
+
+void GameSession::HandleEvent(const protocol::ReceivedEvent& event, protocol::ProtocolOutput& out) {
+    namespace events = protocol::events;
+    if (event.name == events::kReq) {
+        HandleRequest(event.argument, out);
+    } else if (event.name == events::kPing) {
+        out.frames.push_back(protocol::EventFrame(events::kPong, nullptr, true));
+    } else if (event.name == events::kChat) {
+        if (!event.argument.is_object()) {
+            engine::log::Warning("session " + id() + ": \"chat\" without an envelope dropped");
+        } else {
+            if (services_.logTraffic)
+                engine::log::Info("CHAT " + id() + ": " +
+                                  engine::json::Print(protocol::MaskedForLog(event.argument)));
+            out_ = &out;
+            services_.router.Dispatch(*this, event.argument, protocol::Carrier::Chat);
+            out_ = nullptr;
+        }
+    } else {
+        engine::log::Info("session " + id() + ": event \"" + event.name + "\" ignored");
+    }
+    if (event.ackId) protocol_.Acknowledge(*event.ackId, engine::Json::array(), out);
+}
+
+void GameSession::HandleRequest(const engine::Json& argument, protocol::ProtocolOutput& out) {
+    protocol::OpenFailure failure = protocol::OpenFailure::None;
+    std::optional<engine::Json> envelope = services_.codec.Open(argument, &failure);
+    if (!envelope) {
+        engine::log::Warning("session " + id() + ": \"req\" dropped (" +
+                             std::string(protocol::Describe(failure)) + ")");
+        return;
+    }
+    if (services_.logTraffic)
+        engine::log::Info("RECEIVE " + id() + ": " +
+                          engine::json::Print(protocol::MaskedForLog(*envelope)));
+    out_ = &out;
+    services_.router.Dispatch(*this, *envelope, protocol::Carrier::Req);
+    out_ = nullptr;
+}
+
+void GameSession::Push(const engine::Json& envelope, protocol::ProtocolOutput& out) {
+    std::optional<engine::Json> sealed = services_.codec.Seal(envelope);
+    if (!sealed) return;
+    if (services_.logTraffic)
+        engine::log::Info("SEND " + id() + ": " +
+                          engine::json::Print(protocol::MaskedForLog(envelope)));
+    protocol_.Emit(protocol::events::kRes, *sealed, out);
+}
+
+void GameSession::Reply(const engine::Json& envelope) {
+    if (out_) Push(envelope, *out_);
+}
+
+void GameSession::Disconnect(std::string reason, protocol::ProtocolOutput& out) {
+    protocol_.Disconnect(std::move(reason), out);
+}
+
+std::optional<std::int64_t> GameSession::PlayerId() const {
+    return services_.hub.PlayerOf(id());
+}
+
+void GameSession::BindPlayer(std::int64_t playerId) {
+    std::string previous = services_.hub.BindPlayer(id(), playerId);
+    engine::log::Info("session " + id() + ": player " + std::to_string(playerId) + " signed in" +
+                      (previous.empty() ? "" : " (was on session " + previous + ")"));
+}
+
+}  // namespace server

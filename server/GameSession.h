@@ -1,0 +1,67 @@
+#pragma once
+// What one connection means to the game, with no I/O: the server side of the
+// socket.io protocol, the envelope codec and the request router. The transport
+// (WebSocketSession) feeds it frames and clock ticks on the session's strand and
+// sends what comes out.
+//
+// Events of the game:
+//   "req"  {"data": Base64}  -> decrypted, parsed, routed by "en"; the answers go
+//                               back as "res" {"data": Base64}
+//   "chat" envelope          -> routed as a chat envelope (plain, no answer)
+//   "ping" null              -> "pong"
+// A "req" that is not Base64, does not decrypt or is not a JSON object is dropped
+// with a log line; the connection stays. Other event names are ignored.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "protocol/Envelope.h"
+#include "protocol/ServerProtocol.h"
+#include "server/RequestRouter.h"
+#include "server/SessionHub.h"
+
+namespace server {
+
+struct SessionServices {
+    const protocol::EnvelopeCodec& codec;
+    const RequestRouter& router;
+    SessionHub& hub;
+    protocol::ProtocolOptions options;
+    bool logTraffic = false;
+};
+
+class GameSession : private RequestContext {
+  public:
+    GameSession(SessionServices services, std::string peer);
+
+    const std::string& id() const { return protocol_.engineSid(); }
+    const std::string& peer() const { return peer_; }
+    protocol::ServerProtocol::State state() const { return protocol_.state(); }
+
+    void Start(protocol::TimePoint now, protocol::ProtocolOutput& out);
+    void OnFrame(std::string_view text, protocol::TimePoint now, protocol::ProtocolOutput& out);
+    void OnTick(protocol::TimePoint now, protocol::ProtocolOutput& out);
+    protocol::TimePoint NextDeadline() const { return protocol_.NextDeadline(); }
+
+    // Sends an envelope as "res" (a push from elsewhere in the server).
+    void Push(const engine::Json& envelope, protocol::ProtocolOutput& out);
+    void Disconnect(std::string reason, protocol::ProtocolOutput& out);
+
+    // RequestContext, for handlers.
+    const std::string& SessionId() const override { return id(); }
+    std::optional<std::int64_t> PlayerId() const override;
+
+  private:
+    void BindPlayer(std::int64_t playerId) override;
+    void Reply(const engine::Json& envelope) override;
+    void HandleEvent(const protocol::ReceivedEvent& event, protocol::ProtocolOutput& out);
+    void HandleRequest(const engine::Json& argument, protocol::ProtocolOutput& out);
+
+    SessionServices services_;
+    std::string peer_;
+    protocol::ServerProtocol protocol_;
+    protocol::ProtocolOutput* out_ = nullptr;  // where Reply writes while a handler runs
+};
+
+}  // namespace server

@@ -1,0 +1,53 @@
+#include "server/RequestRouter.h"
+
+#include "engine/Log.h"
+#include "protocol/Envelope.h"
+
+namespace server {
+
+bool RequestRouter::Register(std::string_view code, Handler handler) {
+    if (!protocol::FindMessage(code, protocol::Direction::ToServer)) {
+        engine::log::Error("router: \"" + std::string(code) +
+                           "\" is not a request of the catalogue");
+        return false;
+    }
+    handlers_[std::string(code)] = std::move(handler);
+    return true;
+}
+
+bool RequestRouter::Has(std::string_view code) const {
+    return handlers_.find(code) != handlers_.end();
+}
+
+engine::Json RequestRouter::ErrorEnvelope(std::string_view code, std::string_view message) {
+    return protocol::MakeEnvelope(protocol::kErrorCode,
+                                  {{"code", std::string(code)}, {"message", std::string(message)}});
+}
+
+void RequestRouter::Dispatch(RequestContext& context, const engine::Json& envelope,
+                             protocol::Carrier via) const {
+    bool chat = via == protocol::Carrier::Chat;
+    auto refuse = [&](std::string_view code, std::string_view message) {
+        engine::log::Info("session " + context.SessionId() + ": \"" + std::string(code) +
+                          "\" refused (" + std::string(message) + ")");
+        if (!chat) context.Reply(ErrorEnvelope(code, message));
+    };
+    std::optional<std::string> code = protocol::EventCode(envelope);
+    if (!code) return refuse("", "no event code");
+    const protocol::MessageEntry* entry =
+        protocol::FindMessage(*code, protocol::Direction::ToServer);
+    if (!entry || entry->carrier != via) return refuse(*code, "unknown event code");
+    auto handler = handlers_.find(*code);
+    if (handler == handlers_.end())
+        return refuse(*code, chat ? "not handled" : "unknown event code");
+    if (!entry->beforeLogin && !context.PlayerId()) return refuse(*code, "login required");
+    try {
+        handler->second(context, envelope);
+    } catch (const std::exception& e) {
+        engine::log::Error("session " + context.SessionId() + ": handler of \"" + *code +
+                           "\" failed: " + e.what());
+        if (!chat) context.Reply(ErrorEnvelope(*code, "server error"));
+    }
+}
+
+}  // namespace server

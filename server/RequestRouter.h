@@ -1,0 +1,57 @@
+#pragma once
+// Routes the decrypted envelopes of one session to the handler of their event
+// code. The codes and whether they may come before a login are the message
+// catalogue's; each feature registers its handlers when the server starts.
+//
+// A handler runs on its session's strand, one message at a time per session. It
+// learns who is asking from the context (the session's bound player), never
+// from the message body, and answers through the context.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Json.h"
+#include "protocol/MessageCatalogue.h"
+
+namespace server {
+
+class RequestContext {
+  public:
+    virtual ~RequestContext() = default;
+    virtual const std::string& SessionId() const = 0;
+    // The player bound to this session by its login; nullopt before that.
+    virtual std::optional<std::int64_t> PlayerId() const = 0;
+    // Only the login calls this.
+    virtual void BindPlayer(std::int64_t playerId) = 0;
+    // Sends an envelope to this session's client as "res".
+    virtual void Reply(const engine::Json& envelope) = 0;
+};
+
+class RequestRouter {
+  public:
+    using Handler = std::function<void(RequestContext& context, const engine::Json& envelope)>;
+
+    // False (with a log line) for a code that is not a request of the catalogue.
+    bool Register(std::string_view code, Handler handler);
+    bool Has(std::string_view code) const;
+
+    // Runs the handler of the envelope's code. Answers "ERROR" for a request with
+    // no code, an unknown code, no handler yet, or a code that needs a login the
+    // session has not done. Envelopes that came by "chat" are fire-and-forget:
+    // without a handler they are accepted and dropped. A handler that throws is
+    // logged and answered with "ERROR"; the session goes on.
+    void Dispatch(RequestContext& context, const engine::Json& envelope,
+                  protocol::Carrier via) const;
+
+    // {"en":"ERROR","data":{"code": code, "message": message}}
+    static engine::Json ErrorEnvelope(std::string_view code, std::string_view message);
+
+  private:
+    std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+}  // namespace server

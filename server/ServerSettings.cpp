@@ -1,0 +1,284 @@
+#include "server/ServerSettings.h"
+
+#include <algorithm>
+#include <boost/asio/ip/address.hpp>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr SettingRow kTable[] = {
+    {"settings", SettingType::Path, "", 0, 0,
+     "settings file (JSON); command-line values win over it"},
+    {"bind", SettingType::Text, "127.0.0.1", 0, 0, "address to listen on"},
+    {"port", SettingType::Integer, "8443", 0, 65535, "port to listen on (0: any free port)"},
+    {"plain", SettingType::Switch, "false", 0, 0,
+     "plain HTTP and WebSocket instead of TLS; only allowed on a loopback address"},
+    {"data_dir", SettingType::Path, "tt-server-data", 0, 0,
+     "folder for the database and the generated development certificates"},
+    {"www_dir", SettingType::Path, "www", 0, 0, "folder of the web pages and the more-games list"},
+    {"images_dir", SettingType::Path, "", 0, 0,
+     "folder of the pictures served under /images/ (default: <data_dir>/images)"},
+    {"database", SettingType::Path, "", 0, 0, "SQLite file (default: <data_dir>/tt-server.db)"},
+    {"aes_key", SettingType::Text, "", 0, 0, "32-character key of the envelope cipher (required)"},
+    {"aes_iv", SettingType::Text, "", 0, 0, "16-character IV of the envelope cipher (required)"},
+    {"threads", SettingType::Integer, "0", 0, 256, "I/O threads (0: one per processor)"},
+    {"ping_interval_ms", SettingType::Integer, "25000", 10, 3600000, "transport heartbeat period"},
+    {"ping_timeout_ms", SettingType::Integer, "20000", 10, 3600000,
+     "time a client has to answer a heartbeat"},
+    {"connect_timeout_ms", SettingType::Integer, "45000", 10, 3600000,
+     "time a client has to join the namespace"},
+    {"max_payload", SettingType::Integer, "1000000", 1024, 100000000,
+     "longest WebSocket message accepted, in bytes"},
+    {"max_connections", SettingType::Integer, "20000", 1, 1000000,
+     "open connections at most; further ones are refused"},
+    {"public_host", SettingType::Text, "localhost", 0, 0, "game-server host sent by chooseServer"},
+    {"public_port", SettingType::Integer, "0", 0, 65535,
+     "game-server port sent by chooseServer (0: the listening port)"},
+    {"android_version", SettingType::Decimal, "0", 0, 0, "lowest Android client version (AV)"},
+    {"ios_version", SettingType::Decimal, "0", 0, 0, "lowest iPhone client version (IV)"},
+    {"android_force_update", SettingType::Switch, "false", 0, 0, "Android update flag (AFDNV)"},
+    {"ios_force_update", SettingType::Switch, "false", 0, 0, "iPhone update flag (IFDNV)"},
+    {"maintenance", SettingType::Switch, "false", 0, 0, "server in maintenance (m_mode)"},
+    {"maintenance_remove_after", SettingType::Integer, "0", 0, 31536000,
+     "seconds until the maintenance ends (RemoveAfter)"},
+    {"log_traffic", SettingType::Switch, "false", 0, 0, "log every decrypted message"},
+    {"cert_hosts", SettingType::Text, "localhost", 0, 0,
+     "comma-separated host names of the generated server certificate (127.0.0.1 and ::1 always)"},
+};
+
+const SettingRow* FindRow(std::string_view name) {
+    for (const auto& row : kTable)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+// One value by its row's type; "" when it is fine, else the problem.
+std::string Check(const SettingRow& row, const engine::Json& value) {
+    std::string text = engine::json::Text(value);
+    switch (row.type) {
+        case SettingType::Integer: {
+            auto n = engine::json::ParseLong(text);
+            if (!n) return "is not an integer";
+            if (*n < row.min || *n > row.max)
+                return "must be between " + std::to_string(row.min) + " and " +
+                       std::to_string(row.max);
+            return "";
+        }
+        case SettingType::Decimal:
+            return engine::json::ParseFloat(text) ? "" : "is not a number";
+        case SettingType::Switch:
+            return engine::json::ParseBool(text) ? "" : "is not true or false";
+        default:
+            return value.is_object() || value.is_array() ? "is not a text" : "";
+    }
+}
+
+std::string Resolve(const std::string& path, const std::string& baseDir) {
+    if (path.empty() || baseDir.empty() || fs::path(path).is_absolute()) return path;
+    return (fs::path(baseDir) / path).lexically_normal().string();
+}
+
+struct Merged {
+    engine::Json values = engine::Json::object();
+    std::vector<std::string> errors;
+};
+
+// Copies the known, well-formed values of `source` into `merged`.
+void Merge(const engine::Json& source, const std::string& baseDir, std::string_view where,
+           Merged& merged) {
+    for (auto it = source.begin(); it != source.end(); ++it) {
+        const SettingRow* row = FindRow(it.key());
+        if (!row) {
+            merged.errors.push_back(std::string(where) + ": unknown setting \"" + it.key() + "\"");
+            continue;
+        }
+        if (std::string problem = Check(*row, it.value()); !problem.empty()) {
+            merged.errors.push_back(std::string(where) + ": " + it.key() + " " + problem);
+            continue;
+        }
+        std::string text = engine::json::Text(it.value());
+        merged.values[it.key()] = row->type == SettingType::Path ? Resolve(text, baseDir) : text;
+    }
+}
+
+SettingsOutcome Build(Merged merged) {
+    SettingsOutcome outcome;
+    outcome.errors = std::move(merged.errors);
+    auto text = [&](std::string_view name) {
+        auto it = merged.values.find(std::string(name));
+        if (it != merged.values.end()) return it->get<std::string>();
+        return std::string(FindRow(name)->fallback);
+    };
+    auto integer = [&](std::string_view name) {
+        return static_cast<int>(engine::json::ParseLong(text(name)).value_or(0));
+    };
+    auto decimal = [&](std::string_view name) {
+        return engine::json::ParseFloat(text(name)).value_or(0);
+    };
+    auto flag = [&](std::string_view name) {
+        return engine::json::ParseBool(text(name)).value_or(false);
+    };
+    ServerSettings& s = outcome.settings;
+    s.bindAddress = text("bind");
+    s.port = integer("port");
+    s.plain = flag("plain");
+    s.dataDir = text("data_dir");
+    s.wwwDir = text("www_dir");
+    s.imagesDir = text("images_dir");
+    if (s.imagesDir.empty()) s.imagesDir = (fs::path(s.dataDir) / "images").string();
+    s.database = text("database");
+    if (s.database.empty()) s.database = (fs::path(s.dataDir) / "tt-server.db").string();
+    s.aesKey = text("aes_key");
+    s.aesIv = text("aes_iv");
+    s.threads = integer("threads");
+    s.pingIntervalMs = integer("ping_interval_ms");
+    s.pingTimeoutMs = integer("ping_timeout_ms");
+    s.connectTimeoutMs = integer("connect_timeout_ms");
+    s.maxPayload = integer("max_payload");
+    s.maxConnections = integer("max_connections");
+    s.publicHost = text("public_host");
+    s.publicPort = integer("public_port");
+    s.androidVersion = decimal("android_version");
+    s.iosVersion = decimal("ios_version");
+    s.androidForceUpdate = flag("android_force_update");
+    s.iosForceUpdate = flag("ios_force_update");
+    s.maintenance = flag("maintenance");
+    s.maintenanceRemoveAfter = integer("maintenance_remove_after");
+    s.logTraffic = flag("log_traffic");
+    s.certHosts = text("cert_hosts");
+
+    if (s.aesKey.size() != 32) outcome.errors.push_back("aes_key must be 32 characters");
+    if (s.aesIv.size() != 16) outcome.errors.push_back("aes_iv must be 16 characters");
+    for (const std::string* secret : {&s.aesKey, &s.aesIv}) {
+        for (char c : *secret) {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+                outcome.errors.push_back("aes_key and aes_iv must be printable ASCII");
+                break;
+            }
+        }
+    }
+    boost::system::error_code ec;
+    boost::asio::ip::make_address(s.bindAddress, ec);
+    if (ec)
+        outcome.errors.push_back("bind \"" + s.bindAddress + "\" is not an IP address");
+    else if (s.plain && !s.BindsLoopback())
+        outcome.errors.push_back(
+            "plain is only allowed on a loopback address (bind 127.0.0.1 or ::1)");
+    return outcome;
+}
+
+std::optional<engine::Json> ReadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read settings file " + path;
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string body = text.str();
+    engine::Json value = engine::Json::parse(body, nullptr, false);
+    if (value.is_discarded() || !value.is_object()) {
+        error = "settings file " + path + " is not a JSON object";
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::span<const SettingRow> SettingsTable() {
+    return kTable;
+}
+
+bool ServerSettings::BindsLoopback() const {
+    boost::system::error_code ec;
+    auto address = boost::asio::ip::make_address(bindAddress, ec);
+    return !ec && address.is_loopback();
+}
+
+SettingsOutcome SettingsFromJson(const engine::Json& values, const std::string& baseDir) {
+    Merged merged;
+    if (values.is_object()) Merge(values, baseDir, "settings", merged);
+    return Build(std::move(merged));
+}
+
+SettingsOutcome ReadSettings(std::span<const std::string> args, const std::string& defaultFile) {
+    Merged fromLine;
+    bool help = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            fromLine.errors.push_back("unexpected argument \"" + arg + "\"");
+            continue;
+        }
+        arg = arg.substr(2);
+        std::replace(arg.begin(), arg.end(), '-', '_');
+        std::string name = arg, value;
+        if (size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        } else if (const SettingRow* row = FindRow(name); row && row->type == SettingType::Switch) {
+            value = "true";
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            fromLine.errors.push_back("--" + name + " needs a value");
+            continue;
+        }
+        fromLine.values[name] = value;
+    }
+    Merged merged;
+    std::string file;
+    if (auto it = fromLine.values.find("settings"); it != fromLine.values.end()) {
+        file = it->get<std::string>();
+    } else if (!defaultFile.empty() && fs::exists(defaultFile)) {
+        file = defaultFile;
+    }
+    if (!file.empty()) {
+        std::string error;
+        if (auto values = ReadFile(file, error)) {
+            engine::Json content = *values;
+            content.erase("settings");
+            Merge(content, fs::absolute(file).parent_path().string(), file, merged);
+        } else {
+            merged.errors.push_back(error);
+        }
+    }
+    Merge(fromLine.values, "", "command line", merged);
+    for (auto& e : fromLine.errors) merged.errors.push_back(std::move(e));
+    SettingsOutcome outcome = Build(std::move(merged));
+    outcome.help = help;
+    outcome.settingsFile = file;
+    return outcome;
+}
+
+std::string HelpText() {
+    std::string out =
+        "tt-server: development game server (web configuration, pictures, web pages and the\n"
+        "socket.io game server on one port).\n\n"
+        "Usage: tt-server [--settings FILE] [--name=value ...]\n\n"
+        "Every setting can be given in the settings file (JSON, same names) or on the command "
+        "line.\n"
+        "Switches given alone mean true (--plain).\n\n";
+    for (const auto& row : kTable) {
+        std::string line = "  --" + std::string(row.name);
+        if (row.type != SettingType::Switch) line += "=VALUE";
+        line.resize(std::max<size_t>(line.size() + 1, 32), ' ');
+        out += line + std::string(row.help);
+        if (!row.fallback.empty()) out += " [" + std::string(row.fallback) + "]";
+        out += "\n";
+    }
+    out += "  --help                        this text\n";
+    return out;
+}
+
+}  // namespace server

@@ -1,0 +1,82 @@
+#pragma once
+// The server's settings: one table (name, type, default, range, help) from which
+// the settings file, the command line and `tt-server --help` are all read.
+//
+// Order: the table's defaults, then the settings file (JSON object, one key per
+// setting), then the command line (--name=value or --name value; --plain and
+// other switches alone mean true). A relative path in the file is taken from
+// the file's folder; on the command line, from the working directory.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Json.h"
+
+namespace server {
+
+enum class SettingType { Text, Integer, Decimal, Switch, Path };
+
+struct SettingRow {
+    std::string_view name;
+    SettingType type;
+    std::string_view fallback;  // the default, as text
+    std::int64_t min = 0;       // for integers
+    std::int64_t max = 0;
+    std::string_view help;
+};
+
+std::span<const SettingRow> SettingsTable();
+
+struct ServerSettings {
+    std::string bindAddress;
+    int port = 0;
+    bool plain = false;
+    std::string dataDir;
+    std::string wwwDir;
+    std::string imagesDir;
+    std::string database;
+    std::string aesKey;
+    std::string aesIv;
+    int threads = 0;
+    int pingIntervalMs = 0;
+    int pingTimeoutMs = 0;
+    int connectTimeoutMs = 0;
+    int maxPayload = 0;
+    int maxConnections = 0;
+    std::string publicHost;
+    int publicPort = 0;
+    float androidVersion = 0;
+    float iosVersion = 0;
+    bool androidForceUpdate = false;
+    bool iosForceUpdate = false;
+    bool maintenance = false;
+    int maintenanceRemoveAfter = 0;
+    bool logTraffic = false;
+    std::string certHosts;
+
+    // The port the clients are told to use (the listening port when not set).
+    int AdvertisedPort(int listening) const { return publicPort > 0 ? publicPort : listening; }
+    bool BindsLoopback() const;
+};
+
+struct SettingsOutcome {
+    ServerSettings settings;
+    std::vector<std::string> errors;  // empty when everything was read
+    bool help = false;                // --help was asked for
+    std::string settingsFile;         // the file that was read ("" for none)
+};
+
+// Reads the command line (argv without the program name). `defaultFile` is read
+// when no --settings is given and it exists.
+SettingsOutcome ReadSettings(std::span<const std::string> args, const std::string& defaultFile);
+
+// The same from already merged values (tests): unknown names and bad values are errors.
+SettingsOutcome SettingsFromJson(const engine::Json& values, const std::string& baseDir = "");
+
+std::string HelpText();
+
+}  // namespace server

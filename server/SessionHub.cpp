@@ -1,0 +1,102 @@
+#include "server/SessionHub.h"
+
+namespace server {
+
+void SessionHub::Add(const std::string& sessionId, std::weak_ptr<SessionLink> link) {
+    std::lock_guard lock(mutex_);
+    sessions_[sessionId] = Entry{std::move(link), std::nullopt};
+}
+
+void SessionHub::Remove(const std::string& sessionId) {
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(sessionId);
+    if (it == sessions_.end()) return;
+    if (it->second.player) {
+        auto p = players_.find(*it->second.player);
+        if (p != players_.end() && p->second == sessionId) players_.erase(p);
+    }
+    sessions_.erase(it);
+    if (sessions_.empty()) emptied_.notify_all();
+}
+
+std::string SessionHub::BindPlayer(const std::string& sessionId, std::int64_t playerId) {
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(sessionId);
+    if (it == sessions_.end()) return "";
+    if (it->second.player && *it->second.player != playerId) {
+        auto old = players_.find(*it->second.player);
+        if (old != players_.end() && old->second == sessionId) players_.erase(old);
+    }
+    std::string previous;
+    auto p = players_.find(playerId);
+    if (p != players_.end() && p->second != sessionId) {
+        previous = p->second;
+        auto other = sessions_.find(previous);
+        if (other != sessions_.end()) other->second.player.reset();
+    }
+    players_[playerId] = sessionId;
+    it->second.player = playerId;
+    return previous;
+}
+
+std::optional<std::int64_t> SessionHub::PlayerOf(const std::string& sessionId) const {
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(sessionId);
+    return it == sessions_.end() ? std::nullopt : it->second.player;
+}
+
+std::string SessionHub::SessionOf(std::int64_t playerId) const {
+    std::lock_guard lock(mutex_);
+    auto it = players_.find(playerId);
+    return it == players_.end() ? "" : it->second;
+}
+
+std::shared_ptr<SessionLink> SessionHub::LinkOf(const std::string& sessionId) const {
+    auto it = sessions_.find(sessionId);
+    return it == sessions_.end() ? nullptr : it->second.link.lock();
+}
+
+bool SessionHub::SendToSession(const std::string& sessionId, engine::Json envelope) {
+    std::shared_ptr<SessionLink> link;
+    {
+        std::lock_guard lock(mutex_);
+        link = LinkOf(sessionId);
+    }
+    if (!link) return false;
+    link->Deliver(std::move(envelope));
+    return true;
+}
+
+bool SessionHub::SendToPlayer(std::int64_t playerId, engine::Json envelope) {
+    std::shared_ptr<SessionLink> link;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = players_.find(playerId);
+        if (it != players_.end()) link = LinkOf(it->second);
+    }
+    if (!link) return false;
+    link->Deliver(std::move(envelope));
+    return true;
+}
+
+size_t SessionHub::Count() const {
+    std::lock_guard lock(mutex_);
+    return sessions_.size();
+}
+
+void SessionHub::ShutdownAll(const std::string& reason) {
+    std::vector<std::shared_ptr<SessionLink>> links;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, entry] : sessions_)
+            if (auto link = entry.link.lock()) links.push_back(std::move(link));
+    }
+    for (auto& link : links) link->Shutdown(reason);
+}
+
+bool SessionHub::WaitUntilEmpty(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return emptied_.wait_for(lock, timeout, [&] { return sessions_.empty(); });
+}
+
+}  // namespace server

@@ -1,0 +1,65 @@
+#pragma once
+// Every live session of the server, by session id and by bound player. Any
+// thread may call it; deliveries are handed to the session's own link, which
+// queues them onto that session's strand.
+//
+// A session acts only for its own player: the player is bound here by the login
+// and read back from here, never from a message body.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Json.h"
+
+namespace server {
+
+// What the hub needs from a connection's transport.
+class SessionLink {
+  public:
+    virtual ~SessionLink() = default;
+    // Queues an envelope to this session's client as "res" (any thread).
+    virtual void Deliver(engine::Json envelope) = 0;
+    // Leaves the namespace and closes the connection (any thread).
+    virtual void Shutdown(std::string reason) = 0;
+};
+
+class SessionHub {
+  public:
+    void Add(const std::string& sessionId, std::weak_ptr<SessionLink> link);
+    void Remove(const std::string& sessionId);
+
+    // Binds the session to a player. Returns the session that had this player
+    // before ("" when none); that session loses its binding.
+    std::string BindPlayer(const std::string& sessionId, std::int64_t playerId);
+    std::optional<std::int64_t> PlayerOf(const std::string& sessionId) const;
+    std::string SessionOf(std::int64_t playerId) const;
+
+    bool SendToSession(const std::string& sessionId, engine::Json envelope);
+    bool SendToPlayer(std::int64_t playerId, engine::Json envelope);
+
+    size_t Count() const;
+    void ShutdownAll(const std::string& reason);
+    // Waits (real time) until no session is left or the timeout passes.
+    bool WaitUntilEmpty(std::chrono::milliseconds timeout);
+
+  private:
+    struct Entry {
+        std::weak_ptr<SessionLink> link;
+        std::optional<std::int64_t> player;
+    };
+    std::shared_ptr<SessionLink> LinkOf(const std::string& sessionId) const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable emptied_;
+    std::map<std::string, Entry> sessions_;
+    std::map<std::int64_t, std::string> players_;
+};
+
+}  // namespace server
