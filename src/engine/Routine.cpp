@@ -50,7 +50,7 @@ void RoutineHandle::Stop() {
 
 bool RoutineHandle::running() const {
     std::shared_ptr<routine_detail::Task> task = task_.lock();
-    return task && !task->finished;
+    return task && !task->finished && Alive(task->owner);
 }
 
 RoutineHandle StartRoutine(const Object& owner, Routine routine) {

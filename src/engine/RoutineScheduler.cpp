@@ -155,6 +155,17 @@ void RoutineScheduler::Finish(Task& task) {
     Compact();
 }
 
+void RoutineScheduler::DropDeadOwners() {
+    ++depth_;
+    const std::size_t count = tasks_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::shared_ptr<Task> task = tasks_[i];
+        if (!task->finished && !task->running && !Alive(task->owner)) Finish(*task);
+    }
+    --depth_;
+    Compact();
+}
+
 void RoutineScheduler::DestroyAll() {
     shuttingDown_ = true;
     ++depth_;

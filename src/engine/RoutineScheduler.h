@@ -46,6 +46,8 @@ public:
     // Phase 4: next-frame, timed and conditional waits that are over.
     void ResumeFrame();
 
+    // Destroys the frames of routines whose owner has died (end of frame).
+    void DropDeadOwners();
     // Destroys every routine frame (runtime shutdown). Routines started while
     // this runs are dropped.
     void DestroyAll();

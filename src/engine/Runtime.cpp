@@ -189,6 +189,9 @@ void Runtime::Frame(float realDelta) {
     // 6. Late update, then a requested scene change.
     m.lateUpdate.Run(c.frame);
     m.scenes.ApplyPendingLoad();
+    // Frames of routines whose owner died this frame (a whole scene, say) go
+    // now rather than at their next resumption.
+    m.routines.DropDeadOwners();
     m.inFrame = false;
 }
 
