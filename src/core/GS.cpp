@@ -5,6 +5,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/SceneNames.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
 #include "engine/services/Device.h"
 #include "match/Constant.h"
 
@@ -132,15 +133,17 @@ void GS::SetPrevMatch(int id) {
 
 void GS::LoadNextScene(std::string_view sceneName) {
     NextScene = std::string(sceneName);
-    if (!scenes.loadNow) {
+    engine::SceneManager* scenes = engine::SceneManager::Inst;
+    if (scenes == nullptr) {
         engine::log::Warning("LoadNextScene: no scene manager, \"" + NextScene + "\" waits");
         return;
     }
-    scenes.loadNow(std::string(scene::Wait));
+    scenes->LoadScene(scene::Wait);
 }
 
 std::string GS::GetCurrentScene() const {
-    return scenes.activeScene ? scenes.activeScene() : std::string();
+    engine::SceneManager* scenes = engine::SceneManager::Inst;
+    return scenes != nullptr ? scenes->activeSceneName() : std::string();
 }
 
 void GS::SaveTableORRacket() {

@@ -9,7 +9,6 @@
 // a new MatchData). Main thread only. Readers use the fields directly.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,21 +130,16 @@ class GS : public engine::Object, public engine::Singleton<GS> {
     void startHelp();
     // PrevMatch and the preference "PrevMatch".
     void SetPrevMatch(int id);
-    // NextScene = scene, then "Wait" is loaded at once; the waiting scene loads
-    // NextScene (and stays when it is "Wait").
+    // NextScene = scene, then "Wait" is loaded at once (at the end of this
+    // frame, through the scene manager); the waiting scene loads NextScene
+    // (and stays when it is "Wait"). Without a scene manager only NextScene
+    // is recorded, with a log line.
     void LoadNextScene(std::string_view scene);
-    // The name of the active scene ("" before the first scene).
+    // The name of the active scene ("" before the first scene or without a
+    // scene manager).
     std::string GetCurrentScene() const;
     // "tableID", "batID" and "batcolor" from table, bat and batcolor.
     void SaveTableORRacket();
-
-    // How GS reaches the scenes: the app points these at the scene manager.
-    // Unset, LoadNextScene only records NextScene (with a log line).
-    struct SceneHooks {
-        std::function<void(const std::string& scene)> loadNow;
-        std::function<std::string()> activeScene;
-    };
-    static inline SceneHooks scenes;
 
     // An HTML colour text ("#rgb", "#rgba", "#rrggbb", "#rrggbbaa") as a colour;
     // a text that does not parse gives opaque white, with a log line.

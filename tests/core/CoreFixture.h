@@ -22,12 +22,10 @@ class CoreFixture : public ::testing::Test {
         engine::SecretStore::SetCurrent(secrets_.get());
         engine::Device::SetInfo(&device_);
         ResetRallyFlags();
-        GS::scenes = {};
     }
 
     void TearDown() override {
         TennisEventManager::ClearAll();
-        GS::scenes = {};
         ResetRallyFlags();
         engine::Preferences::SetCurrent(nullptr);
         engine::SecretStore::SetCurrent(nullptr);

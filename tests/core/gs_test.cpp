@@ -9,6 +9,9 @@
 #include "CoreFixture.h"
 #include "core/PreferenceKeys.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -178,16 +181,25 @@ TEST_F(GSTest, StartHelp) {
 }
 
 TEST_F(GSTest, LoadNextSceneGoesThroughWait) {
+    engine::Runtime runtime;
+    engine::SceneManager& scenes = *engine::SceneManager::Inst;
+    for (const char* name : {"Wait", "Menu", "TableTennis"})
+        scenes.Register(name, [] { return std::make_unique<engine::Scene>(); });
+    scenes.LoadScene("Menu");
+    runtime.Frame(1 / 60.f);
     GS gs;
-    std::vector<std::string> loaded;
-    GS::scenes.loadNow = [&](const std::string& name) { loaded.push_back(name); };
-    GS::scenes.activeScene = [] { return std::string("Menu"); };
+    EXPECT_EQ(gs.GetCurrentScene(), "Menu");
+
     gs.LoadNextScene("TableTennis");
     EXPECT_EQ(gs.NextScene, "TableTennis");
-    gs.LoadNextScene("Wait");
+    EXPECT_EQ(scenes.pendingSceneName(), "Wait");
+    runtime.Frame(1 / 60.f);
+    EXPECT_EQ(gs.GetCurrentScene(), "Wait");
+
+    gs.LoadNextScene("Wait");  // the waiting scene then stays where it is
     EXPECT_EQ(gs.NextScene, "Wait");
-    EXPECT_EQ(loaded, (std::vector<std::string>{"Wait", "Wait"}));
-    EXPECT_EQ(gs.GetCurrentScene(), "Menu");
+    runtime.Frame(1 / 60.f);
+    EXPECT_EQ(gs.GetCurrentScene(), "Wait");
 }
 
 TEST_F(GSTest, LoadNextSceneWithoutScenesOnlyRecords) {
