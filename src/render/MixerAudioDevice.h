@@ -1,0 +1,14 @@
+#pragma once
+// The audio device on SDL2_mixer: one mixer channel for the music, one for the
+// effects. Opening it never fails the game: without a sound device it hands
+// back the silent device after one log line.
+
+#include <memory>
+
+#include "render/AudioDevice.h"
+
+namespace render {
+
+std::unique_ptr<AudioDevice> OpenMixerAudioDevice();
+
+}  // namespace render

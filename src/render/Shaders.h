@@ -1,0 +1,11 @@
+#pragma once
+// GLSL sources of the front end (OpenGL 3.3 core).
+
+namespace render::shaders {
+
+// Meshes, lines, shadows and 3D texts: one directional light plus ambient,
+// a small highlight, texture times colour; `uUnlit` skips the shading.
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+
+}  // namespace render::shaders

@@ -1,0 +1,101 @@
+#include "render/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "engine/Log.h"
+
+namespace render {
+
+TextureCache::~TextureCache() {
+    for (auto& [name, tex] : textures_) glDeleteTextures(1, &tex.id);
+}
+
+Image TextureCache::FromSurface(SDL_Surface* surface) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!rgba) return {};
+    Image img(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
+    const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
+    for (int y = 0; y < rgba->h; ++y)  // SDL rows run top-down, ours bottom-up
+        std::memcpy(&img.rgba[static_cast<std::size_t>(rgba->h - 1 - y) * row],
+                    src + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), row);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return img;
+}
+
+std::optional<Image> TextureCache::LoadPicture(const std::string& path) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return std::nullopt;
+    Image img = FromSurface(s);
+    SDL_FreeSurface(s);
+    if (img.empty()) return std::nullopt;
+    return img;
+}
+
+GpuTexture TextureCache::Upload(const Image& image, bool repeat) const {
+    GpuTexture t;
+    t.width = image.width;
+    t.height = image.height;
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return t;
+}
+
+const GpuTexture& TextureCache::Put(const std::string& key, const Image& image, bool repeat) {
+    Remove(key);
+    return textures_[key] = Upload(image, repeat);
+}
+
+void TextureCache::Remove(const std::string& key) {
+    auto it = textures_.find(key);
+    if (it == textures_.end()) return;
+    glDeleteTextures(1, &it->second.id);
+    textures_.erase(it);
+}
+
+const GpuTexture& TextureCache::White() {
+    return Get("white");
+}
+
+const GpuTexture& TextureCache::Get(std::string_view name) {
+    if (name.empty()) name = "white";
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second;
+    std::string key(name);
+    if (auto img = GenerateTexture(name)) return Put(key, *img, true);
+    std::vector<std::string> tries{key};
+    for (const std::string& folder : folders_) {
+        tries.push_back(folder + "/" + key);
+        tries.push_back(folder + "/" + key + ".png");
+    }
+    for (const std::string& path : tries) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        if (auto img = LoadPicture(path)) return Put(key, *img, true);
+        engine::log::Warning("texture: \"" + path + "\" is not a picture: " + IMG_GetError());
+        break;
+    }
+    if (reported_.insert(key).second)
+        engine::log::Warning("texture: no recipe or picture for \"" + key + "\", drawn white");
+    // Remember the answer so the search is not repeated every frame.
+    Image white(4, 4);
+    white.Fill(engine::Color::White());
+    return Put(key, white, true);
+}
+
+}  // namespace render

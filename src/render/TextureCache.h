@@ -1,0 +1,56 @@
+#pragma once
+// Textures on the graphics card by name. A name is a recipe of our own
+// (TexturePixels) or a picture file (PNG, JPEG) found as given or under one
+// of the search folders. A name that is neither is reported once and drawn
+// plain white; drawing never fails for want of a texture.
+
+#include <epoxy/gl.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/TexturePixels.h"
+
+struct SDL_Surface;
+
+namespace render {
+
+struct GpuTexture {
+    GLuint id = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class TextureCache {
+  public:
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    const GpuTexture& Get(std::string_view name);
+    const GpuTexture& White();
+    // Stores pixels under a key of the caller's (replacing what it held).
+    const GpuTexture& Put(const std::string& key, const Image& image, bool repeat = true);
+    void Remove(const std::string& key);
+    bool Has(std::string_view key) const { return textures_.find(key) != textures_.end(); }
+
+    void AddSearchFolder(std::string folder) { folders_.push_back(std::move(folder)); }
+    std::size_t size() const { return textures_.size(); }
+
+    // A picture file as an image with rows bottom-up; nullopt if it does not load.
+    static std::optional<Image> LoadPicture(const std::string& path);
+    static Image FromSurface(SDL_Surface* surface);
+
+  private:
+    GpuTexture Upload(const Image& image, bool repeat) const;
+
+    std::map<std::string, GpuTexture, std::less<>> textures_;
+    std::set<std::string, std::less<>> reported_;
+    std::vector<std::string> folders_;
+};
+
+}  // namespace render

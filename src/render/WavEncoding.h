@@ -1,0 +1,14 @@
+#pragma once
+// A clip as the bytes of a PCM WAV file (16-bit), so the mixer can load our
+// synthesised clips from memory and convert them to the device's format.
+
+#include <cstdint>
+#include <vector>
+
+#include "render/AudioDevice.h"
+
+namespace render {
+
+std::vector<std::uint8_t> EncodeWav(const AudioClip& clip);
+
+}  // namespace render

@@ -1,0 +1,130 @@
+#include "render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+
+namespace render {
+
+namespace {
+void Fail(std::string* error, const std::string& why) {
+    engine::log::Error("window: " + why);
+    if (error) *error = why;
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Fail(error, std::string("no video (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = o.width > 0 ? o.width : 1280, h = o.height > 0 ? o.height : 720;
+
+    std::unique_ptr<Window> win(new Window());
+    win->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    w, h, flags);
+    if (!win->window_) {
+        Fail(error, std::string("cannot create the window (") + SDL_GetError() + ")");
+        return nullptr;  // the destructor releases the video subsystem
+    }
+    win->context_ = SDL_GL_CreateContext(win->window_);
+    if (!win->context_) {
+        Fail(error, std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+        return nullptr;  // the destructor closes the window
+    }
+    if (epoxy_gl_version() < 33) {
+        Fail(error, "OpenGL 3.3 is needed, found " + std::to_string(epoxy_gl_version()));
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    win->fullscreen_ = o.fullscreen;
+    win->RefreshMetrics();
+    engine::Input::SetScreenSize(win->metrics_.pixelWidth, win->metrics_.pixelHeight);
+    engine::log::Info("window: " + std::to_string(win->metrics_.pixelWidth) + "x" +
+                      std::to_string(win->metrics_.pixelHeight) + ", " +
+                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return win;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::RefreshMetrics() {
+    SDL_GetWindowSize(window_, &metrics_.windowWidth, &metrics_.windowHeight);
+    SDL_GL_GetDrawableSize(window_, &metrics_.pixelWidth, &metrics_.pixelHeight);
+    if (metrics_.pixelWidth <= 0 || metrics_.pixelHeight <= 0) {
+        // Minimised: keep drawing into the last real size.
+        metrics_.pixelWidth = std::max(metrics_.pixelWidth, 1);
+        metrics_.pixelHeight = std::max(metrics_.pixelHeight, 1);
+    }
+}
+
+int Window::PumpEvents() {
+    int handled = 0;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        HandleEvent(ev);
+        ++handled;
+    }
+    return handled;
+}
+
+void Window::HandleEvent(const SDL_Event& ev) {
+    for (const FrontEndEvent& e : TranslateEvent(ev, metrics_)) {
+        switch (e.kind) {
+            case FrontEndEvent::Kind::Quit:
+                RequestQuit();
+                break;
+            case FrontEndEvent::Kind::ToggleFullscreen:
+                ToggleFullscreen();
+                break;
+            case FrontEndEvent::Kind::Resized:
+                RefreshMetrics();
+                engine::Input::SetScreenSize(metrics_.pixelWidth, metrics_.pixelHeight);
+                break;
+            default:
+                ApplyToInput(e);
+                break;
+        }
+    }
+}
+
+void Window::RequestQuit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    if (onQuit_) onQuit_();
+}
+
+void Window::ToggleFullscreen() {
+    bool want = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::log::Warning(std::string("window: full screen toggle failed: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = want;
+    RefreshMetrics();
+    engine::Input::SetScreenSize(metrics_.pixelWidth, metrics_.pixelHeight);
+}
+
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace render

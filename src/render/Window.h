@@ -1,0 +1,69 @@
+#pragma once
+// The game's window: SDL2 with an OpenGL 3.3 core context, 1280 x 720 by
+// default, resizable and high-DPI aware. PumpEvents feeds the input snapshot
+// (call engine::Input::BeginFrame first, once per frame), toggles full screen
+// on F11, follows size changes, and turns a close of the window into a quit
+// request: the flag is set and the quit callback runs (the app saves the
+// preferences there and ends its loop).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "render/EventTranslator.h"
+
+struct SDL_Window;
+
+namespace render {
+
+struct WindowOptions {
+    std::string title = "Table Tennis";
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+    bool fullscreen = false;
+    bool hidden = false;  // offscreen runs (benchmarks)
+    bool vsync = true;
+};
+
+class Window {
+  public:
+    // nullptr and a reason in *error when no window or no GL 3.3 context can be made.
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles every pending SDL event; returns how many it handled.
+    int PumpEvents();
+    // One event as PumpEvents would handle it (tests and the automation runner).
+    void HandleEvent(const SDL_Event& event);
+
+    bool quitRequested() const { return quitRequested_; }
+    void RequestQuit();
+    void setOnQuit(std::function<void()> fn) { onQuit_ = std::move(fn); }
+
+    void ToggleFullscreen();
+    bool fullscreen() const { return fullscreen_; }
+
+    // Drawable size in pixels (what GL draws into and what input positions use).
+    int pixelWidth() const { return metrics_.pixelWidth; }
+    int pixelHeight() const { return metrics_.pixelHeight; }
+    const WindowMetrics& metrics() const { return metrics_; }
+
+    void Swap();
+    SDL_Window* sdl() const { return window_; }
+
+  private:
+    Window() = default;
+    void RefreshMetrics();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    WindowMetrics metrics_;
+    bool fullscreen_ = false;
+    bool quitRequested_ = false;
+    std::function<void()> onQuit_;
+};
+
+}  // namespace render
