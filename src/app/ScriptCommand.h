@@ -24,6 +24,7 @@ enum class CommandKind {
     UntilVisible, UntilText, UntilScene,
     Click, Tap, Drag, Back, Autoplay,
     Dump, State, ExpectText, ExpectScene, Screenshot, Quit,
+    Invalid,  // a control-mode line that did not parse: answered in its turn
 };
 
 struct ScriptCommand {

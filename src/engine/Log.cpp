@@ -12,6 +12,7 @@ namespace {
 struct Sinks {
     std::mutex mutex;  // network threads may log too
     bool console = true;
+    bool allToStderr = false;
     std::ofstream file;
     std::vector<std::string> secrets;
     Capture* capture = nullptr;
@@ -119,7 +120,7 @@ void Write(Level level, std::string_view line) {
         s.file.flush();
     }
     if (s.console) {
-        FILE* out = level == Level::Info ? stdout : stderr;
+        FILE* out = level == Level::Info && !s.allToStderr ? stdout : stderr;
         static const bool colour = isatty(fileno(stdout)) && isatty(fileno(stderr));
         std::string shown = colour ? MarkupToAnsi(masked) : StripMarkup(masked);
         std::fprintf(out, "%s\n", shown.c_str());
@@ -142,6 +143,11 @@ bool OpenFile(const std::string& path) {
 void SetConsole(bool on) {
     std::lock_guard lock(sinks().mutex);
     sinks().console = on;
+}
+
+void SetConsoleToStderr(bool on) {
+    std::lock_guard lock(sinks().mutex);
+    sinks().allToStderr = on;
 }
 
 void AddSecret(std::string value) {

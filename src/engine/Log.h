@@ -21,6 +21,8 @@ void Write(Level level, std::string_view line);
 // Where lines go. The console is on by default; a file is added by OpenFile.
 bool OpenFile(const std::string& path);
 void SetConsole(bool on);
+// Sends every console line to standard error (automation answers own standard output).
+void SetConsoleToStderr(bool on);
 
 // Registers a value that must never be logged (an access token, a key).
 // Every later line has each occurrence replaced by "****".

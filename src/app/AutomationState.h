@@ -1,0 +1,23 @@
+#pragma once
+// The game as the automation commands see it: the `state` line, texts shown
+// outside the UI tree, and the built-in player switch.
+
+#include <string>
+#include <vector>
+
+#include "engine/Json.h"
+
+namespace app {
+
+// One JSON object: scene, GS.gameMode, the match settings and the rally state
+// (scores, games, turn, server, ball position).
+engine::Json StateJson();
+
+std::vector<std::string> ExtraVisibleTexts();
+
+// Turns the built-in player of the local side on or off; it stays on across
+// scenes and takes over in every match until switched off.
+void SetAutoplay(bool on);
+bool AutoplayOn();
+
+}  // namespace app
