@@ -19,6 +19,11 @@
 // goes on when the child finishes; an exception in the child reaches the
 // parent. An exception that leaves a started routine is logged and ends it.
 //
+// A lambda may be a routine, but its captures live in the lambda object, not
+// in the routine's frame: keep such a lambda alive as long as the routine
+// runs, or pass what the routine needs as parameters (they are copied into
+// the frame).
+//
 // A routine belongs to its owner: when the owner is destroyed the routine is
 // destroyed at the next point where it would resume, never resumed. Stopping a
 // routine destroys its frame (and the frames of the children it awaits); a

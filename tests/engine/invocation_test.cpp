@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,22 @@ TEST(Invoke, TooShortAPeriodRepeatsOncePerFrame) {
     InvokeRepeating(owner, "Fast", 0, 0, [&] { ++calls; });
     clock.Frames(5);
     EXPECT_EQ(calls, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Invoke, ACallDestroyingAnotherOwnerStopsThatOwnersDueCall) {
+    ManualClock clock;
+    auto victim = std::make_unique<Owner>();
+    Owner killer;
+    bool victimCalled = false;
+    Invoke(killer, "Kill", 0.1f, [&] { victim.reset(); });
+    Invoke(*victim, "Late", 0.2f, [&] { victimCalled = true; });
+    clock.Frame(0.5f);  // both due in the same frame; the earlier one runs first
+    EXPECT_EQ(victim, nullptr);
+    EXPECT_FALSE(victimCalled);
 }
 
 }  // namespace
