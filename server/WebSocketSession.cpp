@@ -74,6 +74,13 @@ class WebSocketSession : public SessionLink,
                                  " failed: " + ec.message());
             return;
         }
+        // From here the handshake timeout bounds only the closing handshake: a
+        // peer that never answers our close frame is cut off after it.
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = std::chrono::seconds(5);
+        timeouts.idle_timeout = websocket::stream_base::none();
+        timeouts.keep_alive_pings = false;
+        ws_.set_option(timeouts);
         core_.hub.Add(game_.id(), this->weak_from_this());
         registered_ = true;
         engine::log::Info("session " + game_.id() + " opened from " + game_.peer());
