@@ -56,7 +56,8 @@ struct Text {
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
     Color color = Color::Black();
-    bool raycastTarget = true;
+    // Off by default: labels never hide the control beneath them.
+    bool raycastTarget = false;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
