@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/services/Device.h"
+#include "engine/ui/Node.h"
+#include "engine/ui/NodeTweens.h"
 #include "match/Constant.h"
 
 namespace {
@@ -150,6 +152,29 @@ void GS::SaveTableORRacket() {
     prefs::SetInt(prefs::tableID, table);
     prefs::SetInt(prefs::batID, bat);
     prefs::SetString(prefs::batcolor, batcolor);
+}
+
+void GS::ScaleObj(engine::ui::Node& rect, engine::Vec3 scale) {
+    CancelScaling(rect);
+    rect.localScale = scale;
+}
+
+void GS::ScaleObj(engine::ui::Node& obj, engine::Vec3 scale, float wait) {
+    CancelScaling(obj);
+    if (!(wait > 0)) wait = 0;  // negative or not a number: start at once
+    scaling_[&obj] = engine::ui::ScaleTo(obj, obj, scale, kScaleSeconds)
+                         .setEase(engine::Ease::OutExpo)
+                         .setIgnoreTimeScale(true)
+                         .setDelay(wait);
+}
+
+void GS::CancelScaling(const engine::ui::Node& node) {
+    auto it = scaling_.find(&node);
+    if (it != scaling_.end()) {
+        it->second.Cancel();
+        scaling_.erase(it);
+    }
+    std::erase_if(scaling_, [](const auto& entry) { return !entry.second.running(); });
 }
 
 std::optional<engine::Color> GS::ParseHtmlColor(std::string_view code) {

@@ -9,6 +9,7 @@
 // a new MatchData). Main thread only. Readers use the fields directly.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@
 #include "engine/Json.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Tween.h"
+
+namespace engine::ui {
+class Node;
+}
 
 class GS : public engine::Object, public engine::Singleton<GS> {
   public:
@@ -141,6 +147,15 @@ class GS : public engine::Object, public engine::Singleton<GS> {
     // "tableID", "batID" and "batcolor" from table, bat and batcolor.
     void SaveTableORRacket();
 
+    // Screens show (scale 1) and hide (scale 0) themselves with these. At once:
+    void ScaleObj(engine::ui::Node& rect, engine::Vec3 scale);
+    // Animated: 0.5 s after `wait` seconds, ease-out-exponential, on real time
+    // (unaffected by the time scale). The latest request for a node wins: it
+    // cancels a scale animation of the node still running, so a screen hidden
+    // at once is not scaled up again by its opening animation.
+    void ScaleObj(engine::ui::Node& obj, engine::Vec3 scale, float wait);
+    static constexpr float kScaleSeconds = 0.5f;
+
     // An HTML colour text ("#rgb", "#rgba", "#rrggbb", "#rrggbbaa") as a colour;
     // a text that does not parse gives opaque white, with a log line.
     static engine::Color HascodeToColor(std::string_view code);
@@ -150,4 +165,7 @@ class GS : public engine::Object, public engine::Singleton<GS> {
 
   private:
     void ReadCustomisation();
+    void CancelScaling(const engine::ui::Node& node);
+
+    std::map<const engine::ui::Node*, engine::Tween> scaling_;
 };
