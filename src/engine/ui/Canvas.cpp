@@ -74,4 +74,16 @@ std::vector<Canvas*> Canvas::All() {
     return all;
 }
 
+Node* Canvas::FindInAll(std::string_view pathOrName) {
+    std::vector<Canvas*> all = All();
+    for (Canvas* c : all) {
+        if (Node* n = c->layout().FindPath(pathOrName)) return n;
+    }
+    if (pathOrName.find('/') != std::string_view::npos) return nullptr;
+    for (Canvas* c : all) {
+        if (Node* n = c->layout().Find(pathOrName)) return n;
+    }
+    return nullptr;
+}
+
 }  // namespace engine::ui

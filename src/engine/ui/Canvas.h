@@ -49,6 +49,9 @@ class Canvas : public Object {
 
     // Every live canvas, topmost first (ties: the newer first).
     static std::vector<Canvas*> All();
+    // A node of any live canvas, topmost canvas first: by path from a root
+    // ("Canvas/Dashboard/ONE") or below it, else the first node of that name.
+    static Node* FindInAll(std::string_view pathOrName);
 
   private:
     Layout layout_;

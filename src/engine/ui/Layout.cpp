@@ -98,6 +98,20 @@ Layout Layout::Parse(std::string_view text, const std::string& file) {
 }
 
 Layout Layout::FromJson(const Json& json, const std::string& file) {
+    try {
+        return Read(json, file);
+    } catch (const std::exception& e) {
+        // Reading checks every type first; this is the last guard against a crash.
+        log::Error("layout " + file + ": cannot be read (" + e.what() +
+                   "); the scene gets an empty UI");
+        Layout empty;
+        empty.file_ = file;
+        empty.root_->sourceFile = file;
+        return empty;
+    }
+}
+
+Layout Layout::Read(const Json& json, const std::string& file) {
     Layout layout;
     layout.file_ = file;
     layout.root_->sourceFile = file;

@@ -66,6 +66,8 @@ class Layout {
     Node& Instantiate(std::string_view templateName, Node& parent) const;
 
   private:
+    static Layout Read(const Json& json, const std::string& file);
+
     std::unique_ptr<Node> root_;
     std::map<std::string, std::unique_ptr<Node>, std::less<>> templates_;
     CanvasScaler scaler_;

@@ -53,6 +53,17 @@ Node& Node::AddChild(std::unique_ptr<Node> child) {
 
 Node& Node::InsertChild(int index, std::unique_ptr<Node> child) {
     if (!child) child = std::make_unique<Node>();
+    for (const Node* n = this; n != nullptr; n = n->parent_) {
+        if (n == child.get()) {
+            // Adopting an ancestor would make a loop; dropping it would destroy this
+            // node. Neither: it is kept alive, detached, and the mistake is logged.
+            log::Error("ui: \"" + child->name +
+                       "\" cannot become a child of its own descendant \"" + path() +
+                       "\"; left detached");
+            child.release();
+            return *this;
+        }
+    }
     if (child->parent_ != nullptr) {
         // Only detached nodes can be adopted; a node owned elsewhere is copied.
         log::Warning("ui: \"" + child->name + "\" still has a parent; adding a copy");

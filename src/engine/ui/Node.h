@@ -72,7 +72,9 @@ class Node : public Object {
     Node* child(int index) const;
     int siblingIndex() const;
 
-    // Appends (or inserts at `index`, clamped) and returns the child.
+    // Appends (or inserts at `index`, clamped) and returns the child. A node
+    // that still has a parent is copied; one of this node's own ancestors is
+    // refused (a log line; this node is returned).
     Node& AddChild(std::unique_ptr<Node> child);
     Node& InsertChild(int index, std::unique_ptr<Node> child);
     Node& CreateChild(std::string childName);

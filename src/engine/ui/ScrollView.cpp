@@ -1,5 +1,6 @@
 #include "engine/ui/ScrollView.h"
 
+#include "engine/ui/LayoutGroups.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/RectMath.h"
 
@@ -11,7 +12,10 @@ struct Extents {
     Vec2 hidden;  // how much of the content lies outside the viewport, per axis
 };
 
-Extents Measure(const Node& viewport, const Node& content, Vec2 canvasSize) {
+// Rows added since the last frame are laid out first, so that the content
+// has its final size.
+Extents Measure(const Node& viewport, Node& content, Vec2 canvasSize) {
+    ApplyLayouts(content, canvasSize);
     Extents e;
     e.view = WorldRect(viewport, canvasSize);
     e.content = WorldRect(content, canvasSize);

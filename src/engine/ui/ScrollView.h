@@ -3,7 +3,8 @@
 // viewport. Positions are normalised like the usual toolkit's: x 0 shows the
 // content's left edge, 1 its right edge; y 0 shows the bottom, 1 the top.
 // Content that fits the viewport along an axis does not scroll along it.
-// Scrolling stops at the content's edges (no elastic overshoot).
+// Scrolling stops at the content's edges (no elastic overshoot). Each call
+// lays out the content first, so rows just added count at once.
 
 #include "engine/Math.h"
 
