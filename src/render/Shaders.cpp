@@ -53,4 +53,41 @@ void main() {
 }
 )";
 
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;  // canvas units (x, y)
+layout(location = 1) in vec3 aLocal;     // position inside the image, 0..1
+layout(location = 2) in vec2 aUv;
+uniform vec2 uCanvasSize;
+out vec2 vUv;
+out vec2 vLocal;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal.xy;
+    gl_Position = vec4(aPosition.xy / uCanvasSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec2 vLocal;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform int uRadial;        // 1: radial fill
+uniform float uFillAmount;  // 0..1 of a full turn
+uniform float uFillStart;   // angle where the fill starts, radians, counter-clockwise from +x
+uniform float uFillDirection;  // -1 clockwise, +1 counter-clockwise
+out vec4 fragColor;
+const float kTwoPi = 6.28318530718;
+void main() {
+    if (uRadial == 1) {
+        vec2 d = vLocal - vec2(0.5);
+        float a = atan(d.y, d.x);
+        float swept = mod((a - uFillStart) * uFillDirection, kTwoPi);
+        if (swept > uFillAmount * kTwoPi) discard;
+    }
+    fragColor = texture(uTexture, vUv) * uColor;
+    if (fragColor.a < 0.002) discard;
+}
+)";
+
 }  // namespace render::shaders

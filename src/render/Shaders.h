@@ -8,4 +8,9 @@ namespace render::shaders {
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 
+// The UI: positions in canvas units, texture times colour; a radial fill
+// cuts away the part of the image past `uFillAmount` of a turn.
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+
 }  // namespace render::shaders
