@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "render/IconPixels.h"
+
 namespace render {
 
 using engine::Color;
@@ -292,6 +294,7 @@ std::optional<Image> GenerateTexture(std::string_view name) {
     if (name == "floor/online") return MakeFloor(true);
     if (name == "wall/offline") return MakeWall(false);
     if (name == "wall/online") return MakeWall(true);
+    if (auto icon = GenerateIcon(name)) return icon;
     if (name == "white") {
         Image img(4, 4);
         img.Fill(Color::White());

@@ -97,3 +97,22 @@ TEST(TexturePixels, ImageAccessOutsideIsHarmless) {
     EXPECT_EQ(img.Get(5, 5), Color::Clear());
     for (auto b : img.rgba) EXPECT_EQ(b, 0);
 }
+
+TEST(TexturePixels, AvatarsAndIconsArePainted) {
+    std::set<std::vector<std::uint8_t>> avatars;
+    for (int n = 1; n <= 19; ++n) {
+        auto img = GenerateTexture(textures::Avatar(n));
+        ASSERT_TRUE(img.has_value()) << n;
+        EXPECT_TRUE(avatars.insert(img->rgba).second) << "avatar " << n << " repeats another";
+        EXPECT_EQ(img->Get(0, 0).a, 0.f);  // round: the corners are clear
+        EXPECT_GT(img->Get(img->width / 2, img->height / 2).a, 0.99f);
+    }
+    for (const char* n : {textures::kCoinIcon, textures::kRacketIcon, textures::kStarIcon,
+                          textures::kRounded, textures::kCircle}) {
+        auto img = GenerateTexture(n);
+        ASSERT_TRUE(img.has_value()) << n;
+        EXPECT_GT(img->Get(img->width / 2, img->height / 2).a, 0.5f) << n;
+    }
+    EXPECT_FALSE(GenerateTexture("Useravtar/0").has_value());
+    EXPECT_FALSE(GenerateTexture("Useravtar/icnDashboardDash").has_value());
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Pictures of the interface painted by our own code: the built-in avatars
+// "Useravtar/1" to "Useravtar/19" (any positive number has one), the coin and
+// racket icons, a star, and soft shapes for panels and buttons.
+
+#include <optional>
+#include <string_view>
+
+#include "render/TexturePixels.h"
+
+namespace render {
+
+// nullopt for a name that is none of these.
+std::optional<Image> GenerateIcon(std::string_view name);
+
+}  // namespace render
