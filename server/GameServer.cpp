@@ -27,7 +27,11 @@ std::vector<std::string> SplitHosts(const std::string& text, const std::string& 
 }  // namespace
 
 GameServer::GameServer(ServerSettings settings)
-    : settings_(std::move(settings)), core_(settings_, settings_.port) {}
+    : settings_(std::move(settings)), core_(settings_, settings_.port) {
+    // A busy server refuses many requests (clients of other versions); their
+    // lines would drown the log unless traffic is being watched anyway.
+    core_.router.SetLogRefusals(settings_.logTraffic);
+}
 
 GameServer::~GameServer() {
     Stop(std::chrono::milliseconds(500));

@@ -28,8 +28,9 @@ void RequestRouter::Dispatch(RequestContext& context, const engine::Json& envelo
                              protocol::Carrier via) const {
     bool chat = via == protocol::Carrier::Chat;
     auto refuse = [&](std::string_view code, std::string_view message) {
-        engine::log::Info("session " + context.SessionId() + ": \"" + std::string(code) +
-                          "\" refused (" + std::string(message) + ")");
+        if (logRefusals_)
+            engine::log::Info("session " + context.SessionId() + ": \"" + std::string(code) +
+                              "\" refused (" + std::string(message) + ")");
         if (!chat) context.Reply(ErrorEnvelope(code, message));
     };
     std::optional<std::string> code = protocol::EventCode(envelope);

@@ -47,11 +47,15 @@ class RequestRouter {
     void Dispatch(RequestContext& context, const engine::Json& envelope,
                   protocol::Carrier via) const;
 
+    // Whether each refused request gets a log line (handler failures always do).
+    void SetLogRefusals(bool on) { logRefusals_ = on; }
+
     // {"en":"ERROR","data":{"code": code, "message": message}}
     static engine::Json ErrorEnvelope(std::string_view code, std::string_view message);
 
   private:
     std::map<std::string, Handler, std::less<>> handlers_;
+    bool logRefusals_ = true;
 };
 
 }  // namespace server

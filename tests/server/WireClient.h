@@ -47,6 +47,11 @@ class WireClient {
     // Reads (answering pings) until `count` pings were answered.
     bool AnswerPings(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+    // The next raw frame, with no protocol handling; nullopt on close or time-out.
+    std::optional<std::string> NextFrame(std::chrono::milliseconds timeout) {
+        return ReadFrame(timeout);
+    }
+
     int pingsAnswered() const { return pings_; }
     bool closed() const { return closed_; }
     const std::string& lastFrame() const { return lastFrame_; }
