@@ -1,0 +1,6 @@
+#include "match/MatchSettings.h"
+
+const MatchSettings& MatchSettings::Default() {
+    static const MatchSettings settings;
+    return settings;
+}
