@@ -9,11 +9,12 @@ std::unique_ptr<boost::asio::ssl::context> MakeClientTls(const std::string& extr
     auto tls = std::make_unique<ssl::context>(ssl::context::tls_client);
     boost::system::error_code ec;
     tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                         ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
-                         ssl::context::no_tlsv1_1,
+                         ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1,
                      ec);
     tls->set_default_verify_paths(ec);
-    if (ec) engine::log::Warning("socket: the system's trusted certificates could not be loaded: " + ec.message());
+    if (ec)
+        engine::log::Warning("socket: the system's trusted certificates could not be loaded: " +
+                             ec.message());
     if (!extraCaFile.empty()) {
         tls->load_verify_file(extraCaFile, ec);
         if (ec) {

@@ -3,10 +3,9 @@
 // CA file when a setting names it (the development server's own CA). The peer's
 // certificate is always verified; TLS 1.2 is the oldest version accepted.
 
+#include <boost/asio/ssl/context.hpp>
 #include <memory>
 #include <string>
-
-#include <boost/asio/ssl/context.hpp>
 
 namespace net {
 

@@ -14,6 +14,6 @@ class LoginProcess : public engine::Object, public engine::Singleton<LoginProces
     std::string AT;                 // social access token
     std::string Permissions;        // granted social permissions
     std::string Session;            // "GUEST", "FB" or ""
-    bool LastCallFB = false;        // the next login after a reconnection is the social one ("FRLR")
-    std::string l_error;            // text of the last social-login error
+    bool LastCallFB = false;  // the next login after a reconnection is the social one ("FRLR")
+    std::string l_error;      // text of the last social-login error
 };

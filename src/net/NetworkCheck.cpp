@@ -2,6 +2,10 @@
 
 #include "engine/services/Network.h"
 
-NetworkCheck::NetworkCheck() { _Speed = 1; }
+NetworkCheck::NetworkCheck() {
+    _Speed = 1;
+}
 
-bool NetworkCheck::IsInternetConnection() { return engine::Network::IsReachable(); }
+bool NetworkCheck::IsInternetConnection() {
+    return engine::Network::IsReachable();
+}

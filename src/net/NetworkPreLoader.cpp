@@ -8,7 +8,9 @@
 
 namespace {
 
-bool Call(const std::function<bool()>& hook) { return hook && hook(); }
+bool Call(const std::function<bool()>& hook) {
+    return hook && hook();
+}
 
 engine::ui::Node& RequireIcon(engine::ui::Node& overlay) {
     engine::ui::Node& icon = overlay.Require("NwTowerIcon");
@@ -30,7 +32,9 @@ NetworkPreLoader::NetworkPreLoader(engine::ui::Node& overlay)
                                    [this](const std::string& arg) { OnButtonClick(arg); });
 }
 
-NetworkPreLoader::~NetworkPreLoader() { animation_.Cancel(); }
+NetworkPreLoader::~NetworkPreLoader() {
+    animation_.Cancel();
+}
 
 void NetworkPreLoader::OnNwConnetionSlow() {
     std::string scene = GS::Inst ? GS::Inst->GetCurrentScene() : "";
@@ -79,7 +83,8 @@ void NetworkPreLoader::OnNwConnected() {
 void NetworkPreLoader::OnButtonClick(const std::string& str) {
     if (str == "retry") {
         OnNwConnected();
-        if (GS::Inst && GS::Inst->GetCurrentScene() == scene::Loading && startup.restartAssetLoader) {
+        if (GS::Inst && GS::Inst->GetCurrentScene() == scene::Loading &&
+            startup.restartAssetLoader) {
             startup.restartAssetLoader();
         }
         Constant::Reconnect = false;

@@ -37,7 +37,9 @@ std::string ServerAddress() {
     return hooks.serverUrl ? hooks.serverUrl() : "";
 }
 
-bool IsOnline() { return GS::Inst && GS::Inst->gameMode == GameMode::Online; }
+bool IsOnline() {
+    return GS::Inst && GS::Inst->gameMode == GameMode::Online;
+}
 
 }  // namespace
 
@@ -119,9 +121,9 @@ void SocketHandler::FBReconnecting() {
 // ---- sending --------------------------------------------------------------------
 
 void SocketHandler::SendData(const engine::Json& envelope) {
-    engine::log::Info("<color=blue>SEND : </color> : " +
-                      engine::json::Print(protocol::MaskedForLog(envelope)) + "Time => " +
-                      LocalDateTime());
+    engine::log::Info(
+        "<color=blue>SEND : </color> : " + engine::json::Print(protocol::MaskedForLog(envelope)) +
+        "Time => " + LocalDateTime());
     protocol::CipherResult sealed = AESEncrypt(engine::json::Print(envelope), ENCKEY, ENCIV);
     if (!sealed.ok()) {
         engine::log::Error("socket: request not sent: " + sealed.error);
@@ -139,8 +141,8 @@ protocol::CipherResult SocketHandler::AESEncrypt(std::string_view plainText, std
     return protocol::AesCipher::AESEncrypt(plainText, Key, IV);
 }
 
-protocol::CipherResult SocketHandler::AESDecrypt(std::string_view cipherText,
-                                                 std::string_view Key, std::string_view IV) {
+protocol::CipherResult SocketHandler::AESDecrypt(std::string_view cipherText, std::string_view Key,
+                                                 std::string_view IV) {
     return protocol::AesCipher::AESDecrypt(cipherText, Key, IV);
 }
 
@@ -228,8 +230,8 @@ void SocketHandler::CloseAndReConnectCheck() {
 }
 
 bool SocketHandler::MayReconnect() const {
-    return (socketState == SocketState::Close || socketState == SocketState::Error) &&
-           IsOnline() && !ServerInMaintenance();
+    return (socketState == SocketState::Close || socketState == SocketState::Error) && IsOnline() &&
+           !ServerInMaintenance();
 }
 
 engine::Routine SocketHandler::CheckAndReConnectSocket() {

@@ -29,7 +29,8 @@ struct SocketIOClient::Hub {
     std::string sid;
 
     // Runs on the main thread: keeps the phase, then calls the event's handler.
-    void Deliver(const std::string& event, const engine::Json& argument, const std::string& sidText) {
+    void Deliver(const std::string& event, const engine::Json& argument,
+                 const std::string& sidText) {
         if (event == "open") {
             phase = Phase::Open;
             sid = sidText;
@@ -64,7 +65,10 @@ struct Connection {
     Connection(asio::io_context& io, std::weak_ptr<SocketIOClient::Hub> hub,
                SocketIOClient::Poster post, std::shared_ptr<asio::ssl::context> tls,
                protocol::ProtocolOptions options)
-        : timer(io), hub(std::move(hub)), post(std::move(post)), tls(std::move(tls)),
+        : timer(io),
+          hub(std::move(hub)),
+          post(std::move(post)),
+          tls(std::move(tls)),
           protocol(options) {}
 
     // Sends what the protocol produced, delivers its events, ends the link when told.
@@ -215,9 +219,9 @@ void SocketIOClient::SetUpWS() {
         address_.reset();
         return;
     }
-    tls_ = address_->secure ? std::shared_ptr<boost::asio::ssl::context>(
-                                  MakeClientTls(options_.extraCaFile))
-                            : nullptr;
+    tls_ = address_->secure
+               ? std::shared_ptr<boost::asio::ssl::context>(MakeClientTls(options_.extraCaFile))
+               : nullptr;
 }
 
 void SocketIOClient::Connect() {
@@ -229,11 +233,10 @@ void SocketIOClient::Connect() {
         Report("close", engine::Json("no usable address"));
         return;
     }
-    asio::post(network_->io, [network = network_.get(), hub = std::weak_ptr<Hub>(hub_),
-                              post = hub_->post, tls = tls_, address = *address_,
-                              options = options_] {
-        network->Start(hub, post, tls, address, options);
-    });
+    asio::post(network_->io,
+               [network = network_.get(), hub = std::weak_ptr<Hub>(hub_), post = hub_->post,
+                tls = tls_, address = *address_,
+                options = options_] { network->Start(hub, post, tls, address, options); });
 }
 
 void SocketIOClient::Close() {
@@ -265,7 +268,8 @@ void SocketIOClient::Emit(const std::string& event, const engine::Json& argument
     asio::post(network_->io, [network = network_.get(), event, argument] {
         auto c = network->connection;
         if (!c) {
-            engine::log::Warning("socket: \"" + event + "\" not sent, the connection ended (dropped)");
+            engine::log::Warning("socket: \"" + event +
+                                 "\" not sent, the connection ended (dropped)");
             return;
         }
         c->protocol.Emit(event, argument, c->out);
@@ -273,11 +277,17 @@ void SocketIOClient::Emit(const std::string& event, const engine::Json& argument
     });
 }
 
-std::string SocketIOClient::Sid() const { return hub_->sid; }
+std::string SocketIOClient::Sid() const {
+    return hub_->sid;
+}
 
-void SocketIOClient::ClearSid() { hub_->sid.clear(); }
+void SocketIOClient::ClearSid() {
+    hub_->sid.clear();
+}
 
-SocketIOClient::Phase SocketIOClient::phase() const { return hub_->phase; }
+SocketIOClient::Phase SocketIOClient::phase() const {
+    return hub_->phase;
+}
 
 void SocketIOClient::Report(const std::string& event, const engine::Json& argument) {
     Queue(hub_, hub_->post, event, argument);

@@ -27,14 +27,14 @@ class context;
 namespace net {
 
 struct SocketClientOptions {
-    std::string extraCaFile;          // "" = system roots only
-    bool allowPlainLoopback = false;  // ws:// to this machine (tests, local server)
-    double connectSeconds = 10.0;     // each of: reaching the WebSocket, the socket.io handshake
-    std::size_t maxPayload = 1000000; // longest frame accepted; longer ones are dropped
+    std::string extraCaFile;           // "" = system roots only
+    bool allowPlainLoopback = false;   // ws:// to this machine (tests, local server)
+    double connectSeconds = 10.0;      // each of: reaching the WebSocket, the socket.io handshake
+    std::size_t maxPayload = 1000000;  // longest frame accepted; longer ones are dropped
 };
 
 class SocketIOClient : public SocketTransport {
-public:
+  public:
     using Poster = std::function<void(std::function<void()>)>;
 
     // `post` queues a function for the main thread; it is called from the network thread.
@@ -59,7 +59,7 @@ public:
     struct Network;  // the network thread's side
     struct Hub;      // the main thread's side, reached by queued work
 
-private:
+  private:
     void Report(const std::string& event, const engine::Json& argument);
 
     SocketClientOptions options_;

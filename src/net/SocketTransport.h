@@ -18,7 +18,7 @@
 namespace net {
 
 class SocketTransport {
-public:
+  public:
     using Handler = std::function<void(const engine::Json& argument)>;
 
     virtual ~SocketTransport() = default;

@@ -75,14 +75,16 @@ std::optional<WebSocketAddress> ParseWebSocketAddress(std::string_view url, std:
         if (portText.size() > 5) return Fail(error, "port out of range");
         unsigned value = 0;
         for (char c : portText) {
-            if (!std::isdigit(static_cast<unsigned char>(c))) return Fail(error, "port not a number");
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return Fail(error, "port not a number");
             value = value * 10 + static_cast<unsigned>(c - '0');
         }
         if (value == 0 || value > 65535) return Fail(error, "port out of range");
         out.port = static_cast<std::uint16_t>(value);
     }
     for (char c : out.target) {
-        if (static_cast<unsigned char>(c) <= ' ') return Fail(error, "blank or control character in path");
+        if (static_cast<unsigned char>(c) <= ' ')
+            return Fail(error, "blank or control character in path");
     }
     return out;
 }

@@ -34,7 +34,7 @@ bool IsAddressLiteral(const std::string& host) {
 
 template <class Stream>
 class Link : public WebSocketLink, public std::enable_shared_from_this<Link<Stream>> {
-public:
+  public:
     static constexpr bool kSecure = !std::is_same_v<Stream, beast::tcp_stream>;
 
     Link(asio::io_context& io, asio::ssl::context* tls, WebSocketAddress address,
@@ -53,10 +53,11 @@ public:
             if (ec || self->done_ || self->open_) return;
             self->Finish(true, "connection attempt timed out");
         });
-        resolver_.async_resolve(address_.host, std::to_string(address_.port),
-                                [self](boost::system::error_code ec, tcp::resolver::results_type r) {
-                                    self->OnResolve(ec, std::move(r));
-                                });
+        resolver_.async_resolve(
+            address_.host, std::to_string(address_.port),
+            [self](boost::system::error_code ec, tcp::resolver::results_type r) {
+                self->OnResolve(ec, std::move(r));
+            });
     }
 
     void Send(std::string text) override {
@@ -85,7 +86,7 @@ public:
         ws_.read_message_max(bytes);
     }
 
-private:
+  private:
     static websocket::stream<Stream> MakeStream(asio::io_context& io, asio::ssl::context* tls) {
         if constexpr (kSecure) {
             return websocket::stream<Stream>(io, *tls);
@@ -100,14 +101,14 @@ private:
         if (ec) return Finish(true, "cannot resolve " + address_.host + ": " + ec.message());
         auto self = this->shared_from_this();
         beast::get_lowest_layer(ws_).async_connect(
-            results, [self](boost::system::error_code ec, const tcp::endpoint&) {
-                self->OnConnect(ec);
-            });
+            results,
+            [self](boost::system::error_code ec, const tcp::endpoint&) { self->OnConnect(ec); });
     }
 
     void OnConnect(boost::system::error_code ec) {
         if (done_) return;
-        if (ec) return Finish(true, "cannot connect to " + address_.HostHeader() + ": " + ec.message());
+        if (ec)
+            return Finish(true, "cannot connect to " + address_.HostHeader() + ": " + ec.message());
         // Game messages are small and answered at once: do not hold them back.
         boost::system::error_code ignored;
         beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
@@ -135,9 +136,9 @@ private:
             if constexpr (kSecure) {
                 long verify = SSL_get_verify_result(ws_.next_layer().native_handle());
                 if (verify != X509_V_OK) {
-                    return Finish(true, "the certificate of " + address_.host +
-                                            " did not verify: " +
-                                            X509_verify_cert_error_string(verify));
+                    return Finish(true,
+                                  "the certificate of " + address_.host +
+                                      " did not verify: " + X509_verify_cert_error_string(verify));
                 }
             }
             return Finish(true, "TLS handshake with " + address_.host + " failed: " + ec.message());
@@ -172,9 +173,8 @@ private:
     void ReadNext() {
         if (done_) return;
         auto self = this->shared_from_this();
-        ws_.async_read(buffer_, [self](boost::system::error_code ec, std::size_t) {
-            self->OnRead(ec);
-        });
+        ws_.async_read(buffer_,
+                       [self](boost::system::error_code ec, std::size_t) { self->OnRead(ec); });
     }
 
     void OnRead(boost::system::error_code ec) {
@@ -213,9 +213,8 @@ private:
     void StartClose() {
         closing_ = true;
         auto self = this->shared_from_this();
-        ws_.async_close(websocket::close_code::normal, [self](boost::system::error_code) {
-            self->Finish(false, "closed");
-        });
+        ws_.async_close(websocket::close_code::normal,
+                        [self](boost::system::error_code) { self->Finish(false, "closed"); });
     }
 
     void Finish(bool error, std::string reason) {

@@ -29,7 +29,7 @@ struct LinkCallbacks {
 };
 
 class WebSocketLink {
-public:
+  public:
     virtual ~WebSocketLink() = default;
 
     // Queues a text frame; frames leave in order. Dropped when not open.

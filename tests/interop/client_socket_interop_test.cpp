@@ -37,14 +37,16 @@ struct Seen {
 };
 
 class ClientInteropTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!HasSocketIo()) GTEST_SKIP() << "the socket.io package is not installed (scripts/setup)";
+        if (!HasSocketIo())
+            GTEST_SKIP() << "the socket.io package is not installed (scripts/setup)";
     }
 
     // Starts the Node server; false when it did not come up.
     bool StartNode(const engine::Json& extra = engine::Json::object()) {
-        engine::Json options = {{"key", kKey}, {"iv", kIv}, {"pingInterval", 200}, {"pingTimeout", 400}};
+        engine::Json options = {
+            {"key", kKey}, {"iv", kIv}, {"pingInterval", 200}, {"pingTimeout", 400}};
         for (auto& [name, value] : extra.items()) options[name] = value;
         std::string script = std::string(TT_SOURCE_DIR) + "/tests/interop/client_echo_server.js";
         if (!node.Start("node", {script, engine::json::Print(options)})) return false;
@@ -62,8 +64,8 @@ protected:
         for (const char* name : {"open", "close", "error", "res", "pong"}) {
             client->On(name, [this, name](const engine::Json& a) { seen.push_back({name, a}); });
         }
-        client->SetAddress(std::string(tls ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port) +
-                           "/socket.io/?EIO=4&transport=websocket");
+        client->SetAddress(std::string(tls ? "wss" : "ws") + "://127.0.0.1:" +
+                           std::to_string(port) + "/socket.io/?EIO=4&transport=websocket");
         client->SetUpWS();
         client->Connect();
         return client;

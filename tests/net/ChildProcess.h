@@ -12,13 +12,14 @@
 namespace nettest {
 
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts `program` (looked up on PATH unless it has a '/') with `args` (environment inherited, plus `extraEnv` "NAME=value").
+    // Starts `program` (looked up on PATH unless it has a '/') with `args` (environment inherited,
+    // plus `extraEnv` "NAME=value").
     bool Start(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& extraEnv = {});
     // Reads output until a line contains `fragment`; returns that line ("" when the
@@ -33,7 +34,7 @@ public:
     // Everything read so far.
     const std::string& output() const { return output_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string output_;

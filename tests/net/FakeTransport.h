@@ -12,7 +12,7 @@
 namespace nettest {
 
 class FakeTransport : public net::SocketTransport {
-public:
+  public:
     struct Emitted {
         std::string event;
         engine::Json argument;

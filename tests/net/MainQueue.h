@@ -11,7 +11,7 @@
 namespace nettest {
 
 class MainQueue {
-public:
+  public:
     void Post(std::function<void()> fn) {
         std::lock_guard lock(mutex_);
         work_.push_back(std::move(fn));
@@ -54,7 +54,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> work_;

@@ -1,6 +1,6 @@
 #pragma once
 // A runtime on the manual clock with the persistent objects the socket session
-// works with: GS, TennisConfig, LoginProcess, NetworkCheck and a SocketHandler on
+// works with: GS, LoginProcess, NetworkCheck, the configuration hooks and a SocketHandler on
 // a fake socket.io client. The network is reachable unless a test says otherwise.
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ inline constexpr const char* kTestKey = "0123456789abcdef0123456789ABCDEF";
 inline constexpr const char* kTestIv = "fedcba9876543210";
 
 class SessionFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* kServerUrl =
         "wss://game.test:3000/socket.io/?EIO=4&transport=websocket";
     static constexpr float kFrame = 0.02f;

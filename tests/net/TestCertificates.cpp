@@ -1,5 +1,6 @@
 #include "net/TestCertificates.h"
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -7,8 +8,6 @@
 
 #include <fstream>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 namespace nettest {
 namespace {

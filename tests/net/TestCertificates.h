@@ -13,7 +13,8 @@ struct TestCertificates {
 };
 
 // `serverNames` is an OpenSSL subjectAltName list, e.g. "IP:127.0.0.1,DNS:localhost".
-TestCertificates MakeTestCertificates(const std::string& serverNames = "IP:127.0.0.1,DNS:localhost");
+TestCertificates MakeTestCertificates(
+    const std::string& serverNames = "IP:127.0.0.1,DNS:localhost");
 
 // Writes `text` to a fresh file under the test temp folder and returns its path.
 std::string WriteTempFile(const std::string& name, const std::string& text);

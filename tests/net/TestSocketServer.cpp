@@ -1,11 +1,9 @@
 #include "net/TestSocketServer.h"
 
-#include <utility>  // before Boost.Asio 1.74, which needs it with C++20
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -13,6 +11,7 @@
 #include <deque>
 #include <list>
 #include <thread>
+#include <utility>  // before Boost.Asio 1.74, which needs it with C++20
 
 #include "engine/Json.h"
 
@@ -79,11 +78,11 @@ struct TestSocketServer::Impl : std::enable_shared_from_this<Impl> {
                 }
                 const Options& o = self->server.options;
                 if (o.sendOpen) {
-                    self->Send("0{\"sid\":\"engine-" + std::to_string(self->server.acceptedCount) +
-                               "\",\"upgrades\":[],\"pingInterval\":" +
-                               std::to_string(o.pingIntervalMs) + ",\"pingTimeout\":" +
-                               std::to_string(o.pingTimeoutMs) + ",\"maxPayload\":" +
-                               std::to_string(o.maxPayload) + "}");
+                    self->Send(
+                        "0{\"sid\":\"engine-" + std::to_string(self->server.acceptedCount) +
+                        "\",\"upgrades\":[],\"pingInterval\":" + std::to_string(o.pingIntervalMs) +
+                        ",\"pingTimeout\":" + std::to_string(o.pingTimeoutMs) +
+                        ",\"maxPayload\":" + std::to_string(o.maxPayload) + "}");
                 }
                 if (o.sendPings) self->SchedulePing();
                 self->Read();
@@ -119,7 +118,8 @@ struct TestSocketServer::Impl : std::enable_shared_from_this<Impl> {
         void Answer(const std::string& text) {
             const Options& o = server.options;
             if (text == "40" || text.rfind("40{", 0) == 0) {
-                if (o.answerJoin) Send("40{\"sid\":\"nsp-" + std::to_string(server.acceptedCount) + "\"}");
+                if (o.answerJoin)
+                    Send("40{\"sid\":\"nsp-" + std::to_string(server.acceptedCount) + "\"}");
                 return;
             }
             if (text.rfind("42", 0) != 0) return;
@@ -142,11 +142,12 @@ struct TestSocketServer::Impl : std::enable_shared_from_this<Impl> {
         void WriteNext() {
             auto self = this->shared_from_this();
             ws.text(true);
-            ws.async_write(asio::buffer(outbox.front()), [self](boost::system::error_code ec, std::size_t) {
-                if (ec) return;
-                self->outbox.pop_front();
-                if (!self->outbox.empty()) self->WriteNext();
-            });
+            ws.async_write(asio::buffer(outbox.front()),
+                           [self](boost::system::error_code ec, std::size_t) {
+                               if (ec) return;
+                               self->outbox.pop_front();
+                               if (!self->outbox.empty()) self->WriteNext();
+                           });
         }
 
         void Drop() override {

@@ -18,18 +18,18 @@
 namespace nettest {
 
 class TestSocketServer {
-public:
+  public:
     struct Options {
         bool tls = false;
         TestCertificates certs;  // used when tls
         int pingIntervalMs = 25000;
         int pingTimeoutMs = 20000;
         int maxPayload = 1000000;
-        bool sendPings = false;   // Engine.IO ping every pingInterval
-        bool sendOpen = true;     // the Engine.IO open packet
-        bool answerJoin = true;   // "40" -> "40{sid}"
-        bool echoReq = true;      // "req" -> "res" with the same argument
-        bool answerPing = true;   // "ping" -> "pong"
+        bool sendPings = false;  // Engine.IO ping every pingInterval
+        bool sendOpen = true;    // the Engine.IO open packet
+        bool answerJoin = true;  // "40" -> "40{sid}"
+        bool echoReq = true;     // "req" -> "res" with the same argument
+        bool answerPing = true;  // "ping" -> "pong"
     };
 
     explicit TestSocketServer(Options options);
@@ -53,7 +53,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::shared_ptr<Impl> impl_;
     std::uint16_t port_ = 0;
 };

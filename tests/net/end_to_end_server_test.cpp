@@ -33,7 +33,7 @@ constexpr const char* kKey = "E2E-key-0123456789abcdefghijklmn";
 constexpr const char* kIv = "E2E-iv-012345678";
 
 class EndToEndServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         serverBinary = std::string(TT_BINARY_DIR) + "/server/tt-server";
         if (!fs::exists(serverBinary)) GTEST_SKIP() << "tt-server is not built";
@@ -47,7 +47,8 @@ protected:
         SocketHandler::ENCIV.clear();
         engine::Network::SetSource(&network);
         for (const char* name : {"Wait", "Menu"}) {
-            engine::SceneManager::Inst->Register(name, [] { return std::make_unique<engine::Scene>(); });
+            engine::SceneManager::Inst->Register(name,
+                                                 [] { return std::make_unique<engine::Scene>(); });
         }
         engine::SceneManager::Inst->LoadScene("Menu");
         runtime.Frame(0.02f);
@@ -74,9 +75,9 @@ protected:
         fs::create_directories(dataDir);
         std::string settings = dataDir + "/settings.json";
         std::ofstream(settings) << engine::json::Print({{"aes_key", kKey}, {"aes_iv", kIv}});
-        EXPECT_TRUE(server.Start(serverBinary, {"--settings=" + settings,
-                                                "--port=" + std::to_string(port),
-                                                "--data_dir=" + dataDir}));
+        EXPECT_TRUE(server.Start(
+            serverBinary,
+            {"--settings=" + settings, "--port=" + std::to_string(port), "--data_dir=" + dataDir}));
         std::string line = server.WaitForLine("development CA: ");
         EXPECT_FALSE(line.empty()) << server.output();
         if (line.empty()) return "";
@@ -87,14 +88,16 @@ protected:
     void MakeSession(const std::string& caFile) {
         net::SocketClientOptions options;
         options.extraCaFile = caFile;
-        auto client = std::make_unique<net::SocketIOClient>(options, [this](std::function<void()> fn) {
-            runtime.Post(std::move(fn));
-            std::lock_guard lock(mutex);
-            posted = true;
-            wake.notify_all();
-        });
+        auto client =
+            std::make_unique<net::SocketIOClient>(options, [this](std::function<void()> fn) {
+                runtime.Post(std::move(fn));
+                std::lock_guard lock(mutex);
+                posted = true;
+                wake.notify_all();
+            });
         SocketHandler::configuration.serverUrl = [this] {
-            return "wss://127.0.0.1:" + std::to_string(port) + "/socket.io/?EIO=4&transport=websocket";
+            return "wss://127.0.0.1:" + std::to_string(port) +
+                   "/socket.io/?EIO=4&transport=websocket";
         };
         handler = std::make_unique<SocketHandler>(std::move(client));
         SocketHandler::OnSocketResponse.Subscribe(

@@ -1,6 +1,4 @@
 // The connection overlay and the per-frame report of the socket session.
-#include "net/NetworkPreLoader.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
@@ -9,17 +7,19 @@
 #include "engine/ui/Handlers.h"
 #include "engine/ui/LayoutError.h"
 #include "match/Constant.h"
+#include "net/NetworkPreLoader.h"
 #include "net/SessionFixture.h"
 
 namespace {
 
 class NetworkPreLoaderTest : public nettest::SessionFixture {
-protected:
+  protected:
     void SetUp() override {
         SessionFixture::SetUp();
         Constant::Reconnect = false;
         for (const char* name : {"Splash", "Loading", "Wait", "Login", "Menu", "TableTennis"}) {
-            engine::SceneManager::Inst->Register(name, [] { return std::make_unique<engine::Scene>(); });
+            engine::SceneManager::Inst->Register(name,
+                                                 [] { return std::make_unique<engine::Scene>(); });
         }
         SetScene("Menu");
         overlayRoot = std::make_unique<engine::ui::Node>("NetworkPreLoader");
@@ -96,10 +96,10 @@ TEST_F(NetworkPreLoaderTest, WhatAReportShowsByScene) {
     struct Case {
         const char* scene;
         GameMode mode;
-        bool indicator;       // the loading indicator exists
-        bool reconnect;       // Constant::Reconnect
-        bool assetLoader;     // the loading scene's asset loader exists
-        bool barShown;        // ... with its loading bar shown
+        bool indicator;    // the loading indicator exists
+        bool reconnect;    // Constant::Reconnect
+        bool assetLoader;  // the loading scene's asset loader exists
+        bool barShown;     // ... with its loading bar shown
         bool expectOverlay;
         bool expectIndicator;
     };
@@ -141,7 +141,8 @@ TEST_F(NetworkPreLoaderTest, SplashReportIsLoggedOncePerVisit) {
     for (int i = 0; i < 5; ++i) overlay->OnNwConnetionSlow();
     int lines = 0;
     for (const std::string& line : log.lines()) {
-        lines += line.find("Splash Screen Does nnot have connected socket !!!") != std::string::npos;
+        lines +=
+            line.find("Splash Screen Does nnot have connected socket !!!") != std::string::npos;
     }
     EXPECT_EQ(lines, 1);
     EXPECT_FALSE(overlay->isShown());

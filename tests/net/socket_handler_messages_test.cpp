@@ -9,7 +9,7 @@
 namespace {
 
 class SocketMessagesTest : public nettest::SessionFixture {
-protected:
+  protected:
     static engine::Json ResOf(const engine::Json& envelope, const char* key = nettest::kTestKey) {
         auto sealed =
             protocol::AesCipher::AESEncrypt(engine::json::Print(envelope), key, nettest::kTestIv);
@@ -108,7 +108,8 @@ TEST_F(SocketMessagesTest, BadResIsDroppedAndTheSessionGoesOn) {
         const char* what;
         engine::Json argument;
     };
-    auto notJson = protocol::AesCipher::AESEncrypt("not json {", nettest::kTestKey, nettest::kTestIv);
+    auto notJson =
+        protocol::AesCipher::AESEncrypt("not json {", nettest::kTestKey, nettest::kTestIv);
     const Case cases[] = {
         {"null", engine::Json()},
         {"a text", engine::Json("abc")},

@@ -1,6 +1,4 @@
 // The socket session on the manual clock with a fake socket.io client.
-#include "net/SocketHandler.h"
-
 #include <gtest/gtest.h>
 
 #include "core/GS.h"
@@ -12,6 +10,7 @@
 #include "net/LoginProcess.h"
 #include "net/NetworkCheck.h"
 #include "net/SessionFixture.h"
+#include "net/SocketHandler.h"
 
 namespace {
 

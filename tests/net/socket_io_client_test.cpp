@@ -1,10 +1,9 @@
 // The real socket.io client against a small local server, plain and TLS.
-#include "net/SocketIOClient.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
 #include "net/MainQueue.h"
+#include "net/SocketIOClient.h"
 #include "net/TestSocketServer.h"
 
 namespace {
@@ -17,7 +16,7 @@ struct Seen {
 };
 
 class SocketClientTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<net::SocketIOClient> MakeClient(net::SocketClientOptions options,
                                                     const std::string& url) {
         auto client = std::make_unique<net::SocketIOClient>(std::move(options), queue.Poster());
@@ -143,7 +142,8 @@ TEST_F(SocketClientTest, CertificateThatDoesNotVerifyIsRefused) {
         o.certs = c.serverCerts;
         TestSocketServer server(o);
         net::SocketClientOptions options;
-        if (!c.trustedCa.empty()) options.extraCaFile = nettest::WriteTempFile("other.pem", c.trustedCa);
+        if (!c.trustedCa.empty())
+            options.extraCaFile = nettest::WriteTempFile("other.pem", c.trustedCa);
         engine::log::Capture log;
         auto client = MakeClient(options, server.Url());
         client->Connect();

@@ -1,6 +1,6 @@
-#include "net/WebSocketAddress.h"
-
 #include <gtest/gtest.h>
+
+#include "net/WebSocketAddress.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ TEST(WebSocketAddress, HostHeaderBracketsIpv6) {
 
 TEST(WebSocketAddress, LoopbackHostsAreOnlyThoseOfThisMachine) {
     const std::pair<const char*, bool> cases[] = {
-        {"localhost", true},   {"LocalHost", true},    {"127.0.0.1", true},
-        {"127.8.9.10", true},  {"::1", true},          {"128.0.0.1", false},
-        {"10.0.0.1", false},   {"example.com", false}, {"localhost.example.com", false},
+        {"localhost", true},  {"LocalHost", true},    {"127.0.0.1", true},
+        {"127.8.9.10", true}, {"::1", true},          {"128.0.0.1", false},
+        {"10.0.0.1", false},  {"example.com", false}, {"localhost.example.com", false},
         {"", false},
     };
     for (const auto& [host, loopback] : cases) {
