@@ -1,42 +1,36 @@
 #include "app/WindowedFrontEnd.h"
 
-#include <epoxy/gl.h>
-
-#include "render/Screenshot.h"
-#include "render/Window.h"
+#include "engine/SceneManager.h"
+#include "render/FrontEnd.h"
 
 namespace app {
 
 namespace {
 
+engine::graph::Scene* ActiveView() {
+    auto* scenes = engine::SceneManager::Inst;
+    engine::Scene* scene = scenes ? scenes->activeScene() : nullptr;
+    return scene ? scene->view() : nullptr;
+}
+
 class WindowedFrontEnd : public FrontEnd {
 public:
-    explicit WindowedFrontEnd(std::unique_ptr<render::Window> window)
-        : window_(std::move(window)) {}
+    explicit WindowedFrontEnd(std::unique_ptr<render::FrontEnd> frontEnd)
+        : frontEnd_(std::move(frontEnd)) {}
 
-    void PumpEvents() override { window_->PumpEvents(); }
-
-    void Render() override {
-        glViewport(0, 0, window_->pixelWidth(), window_->pixelHeight());
-        glClearColor(0.08f, 0.12f, 0.2f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        window_->Swap();
-    }
-
-    bool quitRequested() const override { return window_->quitRequested(); }
+    void PumpEvents() override { frontEnd_->PumpEvents(); }
+    void Render() override { frontEnd_->Draw(ActiveView()); }
+    bool quitRequested() const override { return frontEnd_->window().quitRequested(); }
     bool paced() const override { return true; }
 
     bool Screenshot(const std::string& path, std::string& error) override {
-        auto image = render::ReadPixels(window_->pixelWidth(), window_->pixelHeight());
-        if (!render::SavePng(image, path)) {
-            error = "could not write " + path;
-            return false;
-        }
-        return true;
+        if (frontEnd_->SaveScreenshot(path, ActiveView())) return true;
+        error = "could not write " + path;
+        return false;
     }
 
 private:
-    std::unique_ptr<render::Window> window_;
+    std::unique_ptr<render::FrontEnd> frontEnd_;
 };
 
 }  // namespace
@@ -45,9 +39,9 @@ std::unique_ptr<FrontEnd> MakeWindowedFrontEnd(const Options& options, std::stri
     render::WindowOptions w;
     w.fullscreen = options.fullscreen;
     w.vsync = !options.fast;
-    auto window = render::Window::Open(w, &error);
-    if (!window) return nullptr;
-    return std::make_unique<WindowedFrontEnd>(std::move(window));
+    auto frontEnd = render::FrontEnd::Open(w, &error);
+    if (!frontEnd) return nullptr;
+    return std::make_unique<WindowedFrontEnd>(std::move(frontEnd));
 }
 
 }  // namespace app

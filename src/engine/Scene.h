@@ -20,6 +20,10 @@
 
 namespace engine {
 
+namespace graph {
+class Scene;
+}
+
 class Scene : public Object {
 public:
     Scene() = default;
@@ -29,6 +33,9 @@ public:
 
     virtual void Build() {}
     virtual void OnDestroy() {}
+
+    // The 3D view the front end draws under the UI, if the scene has one.
+    virtual graph::Scene* view() { return nullptr; }
 
 private:
     friend class SceneManager;
