@@ -25,9 +25,9 @@ void TableTennisScene::OnDestroy() {
 
 void TableTennisScene::PhysicsStep(float dt) {
     if (!objects_) return;
-    if (Ball* ball = controller_ ? controller_->ball() : nullptr) ball->FixedStep(dt);
+    if (Ball* ball = Ball::Inst) ball->FixedStep(dt);
     objects_->world().Step(dt);
-    Ball* ball = controller_ ? controller_->ball() : nullptr;
+    Ball* ball = Ball::Inst;
     engine::Vec3 at;
     if (ball) {
         ball->SyncNode();

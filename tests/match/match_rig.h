@@ -89,6 +89,16 @@ class MatchRig {
         return false;
     }
 
+    // Physics steps of the match run by hand (no frame, no routines).
+    void Step(int count = 1) {
+        for (int i = 0; i < count; ++i) scene_->PhysicsStep(engine::Runtime::kFixedStep);
+    }
+    // A ball of the test's own (the controller does not hold it); it becomes
+    // Ball::Inst.
+    std::unique_ptr<Ball> NewBall(engine::Vec3 position) {
+        return std::make_unique<Ball>(objects(), position);
+    }
+
     GS& gs() { return *gs_; }
     TableTennisScene& scene() { return *scene_; }
     PlayingScript& controller() { return scene_->controller(); }
