@@ -6,6 +6,7 @@
 #include <memory>
 
 class GS;
+class SocketHandler;
 
 namespace app {
 
@@ -18,6 +19,7 @@ public:
 
 private:
     std::unique_ptr<GS> gs_;
+    std::unique_ptr<SocketHandler> socket_;
 };
 
 }  // namespace app
