@@ -61,11 +61,25 @@ const GpuTexture& TextureCache::Put(const std::string& key, const Image& image, 
     return textures_[key] = Upload(image, repeat);
 }
 
+bool TextureCache::Stale(const std::string& key) {
+    auto f = files_.find(key);
+    if (f == files_.end() ||
+        frame_ - f->second.checkedAt < static_cast<std::uint64_t>(kRecheckFrames))
+        return false;
+    f->second.checkedAt = frame_;
+    std::error_code ec;
+    auto written = std::filesystem::last_write_time(f->second.path, ec);
+    if (ec || written == f->second.written) return false;
+    files_.erase(f);
+    return true;
+}
+
 void TextureCache::Remove(const std::string& key) {
     auto it = textures_.find(key);
     if (it == textures_.end()) return;
     glDeleteTextures(1, &it->second.id);
     textures_.erase(it);
+    files_.erase(key);
 }
 
 const GpuTexture& TextureCache::White() {
@@ -75,7 +89,7 @@ const GpuTexture& TextureCache::White() {
 const GpuTexture& TextureCache::Get(std::string_view name) {
     if (name.empty()) name = "white";
     auto it = textures_.find(name);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end() && !Stale(it->first)) return it->second;
     std::string key(name);
     if (auto img = GenerateTexture(name)) return Put(key, *img, true);
     std::vector<std::string> tries{key};
@@ -86,7 +100,11 @@ const GpuTexture& TextureCache::Get(std::string_view name) {
     for (const std::string& path : tries) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        if (auto img = LoadPicture(path)) return Put(key, *img, true);
+        if (auto img = LoadPicture(path)) {
+            const GpuTexture& t = Put(key, *img, true);
+            files_[key] = {path, std::filesystem::last_write_time(path, ec), frame_};
+            return t;
+        }
         engine::log::Warning("texture: \"" + path + "\" is not a picture: " + IMG_GetError());
         break;
     }

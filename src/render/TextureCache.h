@@ -2,10 +2,14 @@
 // Textures on the graphics card by name. A name is a recipe of our own
 // (TexturePixels) or a picture file (PNG, JPEG) found as given or under one
 // of the search folders. A name that is neither is reported once and drawn
-// plain white; drawing never fails for want of a texture.
+// plain white; drawing never fails for want of a texture. A picture file
+// that changes on disk (a new avatar photo under the same name) is loaded
+// again: files are looked at once every kRecheckFrames frames.
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -31,7 +35,11 @@ class TextureCache {
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
+    static constexpr int kRecheckFrames = 30;
+
     const GpuTexture& Get(std::string_view name);
+    // Counts frames for the file rechecks; the UI renderer calls it once a frame.
+    void EndFrame() { ++frame_; }
     const GpuTexture& White();
     // Stores pixels under a key of the caller's (replacing what it held).
     const GpuTexture& Put(const std::string& key, const Image& image, bool repeat = true);
@@ -48,7 +56,16 @@ class TextureCache {
   private:
     GpuTexture Upload(const Image& image, bool repeat) const;
 
+    struct FileSource {
+        std::string path;
+        std::filesystem::file_time_type written;
+        std::uint64_t checkedAt = 0;
+    };
+    bool Stale(const std::string& key);
+
     std::map<std::string, GpuTexture, std::less<>> textures_;
+    std::map<std::string, FileSource, std::less<>> files_;
+    std::uint64_t frame_ = 0;
     std::set<std::string, std::less<>> reported_;
     std::vector<std::string> folders_;
 };

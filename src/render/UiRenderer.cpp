@@ -125,6 +125,7 @@ UiStats UiRenderer::Render(int width, int height) {
         total.texts += s.texts;
     }
     texts_.EndFrame();
+    textures_.EndFrame();
     return total;
 }
 
