@@ -258,22 +258,30 @@ void UiRenderer::DrawImage(Frame& f, const Node& node, const Placement& p, const
 
 void UiRenderer::DrawText(Frame& f, const std::string& value, const engine::ui::Text& style,
                           const Rect& local, const Affine& m, Color tint, float scale) {
-    if (value.empty() || scale <= 0) return;
+    if (value.empty() || !(scale > 0)) return;
+    // Texts are painted at a resolution stepped by quarter octaves, so a node
+    // that grows in a tween is painted a few times, not every frame.
+    float painted = std::exp2(std::round(std::log2(scale) * 4.f) / 4.f);
     TextRequest req;
     req.text = value;
     req.fontSize = style.fontSize;
-    req.scale = scale;
+    req.scale = painted;
     req.color = style.color;
     req.align = Horizontal(style.alignment);
-    req.wrapWidth = std::max(1, static_cast<int>(std::lround(local.width * scale)));
+    // A rectangle without width does not wrap; its text is placed around it.
+    req.wrapWidth = local.width >= 1 ? static_cast<int>(std::lround(local.width * painted)) : 0;
     const TextCache::Entry& e = texts_.Get(req);
     const GpuTexture* tex = TextTexture(e);
     if (!tex) return;
-    float w = static_cast<float>(tex->width) / scale, h = static_cast<float>(tex->height) / scale;
+    float w = static_cast<float>(tex->width) / painted,
+          h = static_cast<float>(tex->height) / painted;
+    float x = req.align == HorizontalAlign::Center  ? local.x + (local.width - w) / 2
+              : req.align == HorizontalAlign::Right ? local.x + local.width - w
+                                                    : local.x;
     float y = IsUpper(style.alignment)   ? local.y + local.height - h
               : IsLower(style.alignment) ? local.y
                                          : local.y + (local.height - h) / 2;
-    DrawQuad(f, m, Rect{local.x, y, w, h}, Rect{0, 0, 1, 1}, tint, tex->id);
+    DrawQuad(f, m, Rect{x, y, w, h}, Rect{0, 0, 1, 1}, tint, tex->id);
     ++f.stats.texts;
 }
 

@@ -139,3 +139,50 @@ TEST_F(RenderSmoke_Ui, DrawsImagesButtonsFillsTextsAndClips) {
     ui->RenderCanvas(canvas, w, h);
     EXPECT_EQ(texts.paints(), paints);
 }
+
+TEST_F(RenderSmoke_Ui, GrowingTextIsPaintedAFewTimesAndZeroWidthTextIsCentred) {
+    engine::ui::Canvas canvas;
+    Node& root = canvas.root();
+    Fill(root, "Back", 0, 0, 1280, 720, kBack);
+    Node& popup = Box(root, "Popup", 440, 260, 400, 200);
+    Node& label = Box(popup, "Title", 0, 0, 400, 200);
+    label.text.emplace();
+    label.text->value = "YOU WIN";
+    label.text->fontSize = 40;
+    label.text->color = Color::White();
+    label.text->alignment = engine::ui::TextAnchor::MiddleCenter;
+    Node& tag = Box(root, "Tag", 200, 600, 0, 0);  // no size: the text sits around the point
+    tag.text.emplace();
+    tag.text->value = "<color=#00ff00>NEW</color>";
+    tag.text->fontSize = 30;
+    tag.text->alignment = engine::ui::TextAnchor::MiddleCenter;
+
+    TextureCache textures;
+    FontLibrary fonts;
+    TextCache texts(fonts);
+    auto ui = UiRenderer::Create(textures, texts);
+    ASSERT_TRUE(ui);
+    int w = window->pixelWidth(), h = window->pixelHeight();
+    // A scale tween from 0.1 to 1 over sixty frames.
+    for (int i = 0; i <= 60; ++i) {
+        float s = 0.1f + 0.9f * static_cast<float>(i) / 60.f;
+        popup.localScale = {s, s, 1};
+        ui->RenderCanvas(canvas, w, h);
+    }
+    EXPECT_LT(texts.paints(), 16);  // a paint per quarter octave, plus the tag
+    glFinish();
+    Image img = ReadPixels(w, h);
+    window->Swap();
+    int green = 0, left = 0, right = 0;
+    for (int y = 580; y < 620; ++y)
+        for (int x = 130; x < 270; ++x) {
+            Color c = img.Get(x, y);
+            if (c.g > 0.8f && c.r < 0.3f) {
+                ++green;
+                (x < 200 ? left : right)++;
+            }
+        }
+    EXPECT_GT(green, 100);
+    EXPECT_GT(left, green / 4);  // centred on the point, not starting at it
+    EXPECT_GT(right, green / 4);
+}
