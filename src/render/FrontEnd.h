@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/graph/Scene.h"
-#include "render/AudioDevice.h"
+#include "services/AudioDevice.h"
 #include "render/FontLibrary.h"
 #include "render/SceneRenderer.h"
 #include "render/TextCache.h"
@@ -22,6 +22,12 @@
 #include "render/Window.h"
 
 namespace render {
+
+// Sound reaches the platform through the game's audio interface.
+using audio::AudioClip;
+using audio::AudioDevice;
+using audio::AudioSource;
+using audio::MakeSilentAudioDevice;
 
 struct FrontEndStats {
     RenderStats scene;

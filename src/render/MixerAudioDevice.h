@@ -5,9 +5,15 @@
 
 #include <memory>
 
-#include "render/AudioDevice.h"
+#include "services/AudioDevice.h"
 
 namespace render {
+
+// Sound reaches the platform through the game's audio interface.
+using audio::AudioClip;
+using audio::AudioDevice;
+using audio::AudioSource;
+using audio::MakeSilentAudioDevice;
 
 std::unique_ptr<AudioDevice> OpenMixerAudioDevice();
 

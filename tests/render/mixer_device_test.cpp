@@ -7,9 +7,10 @@
 
 #include "engine/Log.h"
 #include "render/MixerAudioDevice.h"
-#include "render/SoundSynth.h"
+#include "services/SoundSynth.h"
 
 using namespace render;
+using namespace audio;
 
 namespace {
 class DriverScope {

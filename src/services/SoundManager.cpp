@@ -1,13 +1,13 @@
-#include "render/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include <string>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/services/Preferences.h"
-#include "render/SoundSynth.h"
+#include "services/SoundSynth.h"
 
-namespace render {
+namespace audio {
 
 namespace {
 constexpr const char* kSettingKey = "SFX";
@@ -115,4 +115,4 @@ void SoundManager::ApplySoundSetting() {
     MuteUnmuteAudio(!SettingIsOn());
 }
 
-}  // namespace render
+}  // namespace audio

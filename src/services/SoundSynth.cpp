@@ -1,10 +1,10 @@
-#include "render/SoundSynth.h"
+#include "services/SoundSynth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace render {
+namespace audio {
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
@@ -215,4 +215,4 @@ std::vector<AudioClip> MakeMusicClips(int sampleRate) {
     return out;
 }
 
-}  // namespace render
+}  // namespace audio

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "engine/Object.h"
-#include "render/AudioDevice.h"
+#include "services/AudioDevice.h"
 
 namespace engine {
 class Preferences;
 }
 
-namespace render {
+namespace audio {
 
 class SoundManager : public engine::Object, public engine::Singleton<SoundManager> {
   public:
@@ -71,4 +71,4 @@ class SoundManager : public engine::Object, public engine::Singleton<SoundManage
     int currentMusic_ = -1;
 };
 
-}  // namespace render
+}  // namespace audio

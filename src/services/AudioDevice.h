@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace render {
+namespace audio {
 
 // Mono or interleaved stereo signed 16-bit samples.
 struct AudioClip {
@@ -51,4 +51,4 @@ class AudioDevice {
 // told, so the game's state reads the same with or without sound.
 std::unique_ptr<AudioDevice> MakeSilentAudioDevice();
 
-}  // namespace render
+}  // namespace audio

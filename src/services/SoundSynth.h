@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "render/AudioDevice.h"
+#include "services/AudioDevice.h"
 
-namespace render {
+namespace audio {
 
 enum class Wave { Sine, Triangle, Square, Noise };
 
@@ -46,4 +46,4 @@ AudioClip MakeMusicLoop(int bars = 8, int sampleRate = kSynthRate);
 // The music list: 0 the match music, 1 the lobby music.
 std::vector<AudioClip> MakeMusicClips(int sampleRate = kSynthRate);
 
-}  // namespace render
+}  // namespace audio

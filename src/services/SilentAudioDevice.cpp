@@ -1,8 +1,8 @@
 #include <array>
 
-#include "render/AudioDevice.h"
+#include "services/AudioDevice.h"
 
-namespace render {
+namespace audio {
 
 namespace {
 class SilentAudioDevice final : public AudioDevice {
@@ -29,4 +29,4 @@ std::unique_ptr<AudioDevice> MakeSilentAudioDevice() {
     return std::make_unique<SilentAudioDevice>();
 }
 
-}  // namespace render
+}  // namespace audio

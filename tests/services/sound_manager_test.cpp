@@ -5,9 +5,9 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/services/Preferences.h"
-#include "render/SoundManager.h"
+#include "services/SoundManager.h"
 
-using namespace render;
+using namespace audio;
 
 namespace {
 // Records what the manager asks of the device.
