@@ -1,25 +1,109 @@
 #include "app/PersistentObjects.h"
 
+#include "app/SceneCatalog.h"
+#include "core/AssetLoader.h"
 #include "core/GS.h"
+#include "core/Loading.h"
+#include "core/UITransition.h"
+#include "engine/Log.h"
 #include "engine/services/Settings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
 #include "net/GameSocketClient.h"
+#include "net/NetworkPreLoader.h"
 #include "net/SocketHandler.h"
+#include "engine/services/Preferences.h"
+#include "services/AudioDevice.h"
+#include "services/SoundManager.h"
 
 namespace app {
 
-PersistentObjects::PersistentObjects()
+namespace {
+
+// Makes a screen over its nodes; a layout that lacks one is logged and the
+// screen left out.
+template <class Screen, class Make>
+std::unique_ptr<Screen> Build(const char* what, Make make) {
+    try {
+        return make();
+    } catch (const engine::ui::LayoutError& error) {
+        engine::log::Error(std::string(what) + " is not built: " + error.what());
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     : gs_(std::make_unique<GS>()),
-      socket_(std::make_unique<SocketHandler>(net::MakeGameSocketClient())) {
+      socket_(std::make_unique<SocketHandler>(net::MakeGameSocketClient())),
+      audio_(std::move(audio)),
+      sound_(std::make_unique<audio::SoundManager>(*audio_, engine::Preferences::Current())) {
     // Until the web configuration chooses the game server, the deployment
     // setting "game_server_url" names it; with none set the game plays offline.
+    // (The configuration joins here, after GS: its request starts when it is
+    // created, so it runs while "Splash" and "Loading" are shown.)
     SocketHandler::configuration.serverUrl = [] {
         return engine::Settings::GetString("game_server_url");
     };
+    CreateSharedUi();
+    ConnectSharedUi();
     if (!engine::Settings::GetString("game_server_url").empty()) socket_->Create();
 }
 
 PersistentObjects::~PersistentObjects() {
+    NetworkPreLoader::startup = {};
+    Loading::connection = {};
+    // The screens before the canvases that hold their nodes.
+    uiTransition_.reset();
+    connectionOverlay_.reset();
+    loading_.reset();
+    transition_.reset();
+    overlay_.reset();
     SocketHandler::configuration = {};
+}
+
+void PersistentObjects::CreateSharedUi() {
+    // Made before the scenes are registered: point the loader at the layouts.
+    engine::ui::Layout::SetFolder(AssetsFolder() + "/layouts");
+    overlay_ = std::make_unique<engine::ui::Canvas>(engine::ui::Layout::LoadScene("Overlay"),
+                                                    kOverlaySortOrder);
+    transition_ = std::make_unique<engine::ui::Canvas>(engine::ui::Layout::LoadScene("Transition"),
+                                                       kTransitionSortOrder);
+    engine::ui::Layout& overlay = overlay_->layout();
+    loading_ = Build<Loading>("the loading indicator", [&] {
+        return std::make_unique<Loading>(overlay.Require("Loading"));
+    });
+    connectionOverlay_ = Build<NetworkPreLoader>("the connection overlay", [&] {
+        return std::make_unique<NetworkPreLoader>(overlay.Require("NetworkPreLoader"));
+    });
+    uiTransition_ = Build<UITransition>("the transition strips", [&] {
+        return std::make_unique<UITransition>(transition_->root());
+    });
+}
+
+void PersistentObjects::ConnectSharedUi() {
+    // The indicator hands over to the connection overlay when the socket is down.
+    Loading::connection.isSocketConnected = [] {
+        return SocketHandler::Inst && SocketHandler::Inst->IsConnected();
+    };
+    Loading::connection.hasConnectionOverlay = [] { return NetworkPreLoader::Inst != nullptr; };
+    Loading::connection.showConnectionOverlay = [] {
+        if (NetworkPreLoader::Inst) NetworkPreLoader::Inst->ShowConnetionError();
+    };
+
+    // The overlay reaches the indicator and the loading scene's display.
+    NetworkPreLoader::startup.hasLoadingIndicator = [] { return Loading::Inst != nullptr; };
+    NetworkPreLoader::startup.showLoadingIndicator = [] {
+        if (Loading::Inst) Loading::Inst->ShowLodingIndicator();
+    };
+    NetworkPreLoader::startup.hasAssetLoader = [] { return AssetLoader::Inst != nullptr; };
+    NetworkPreLoader::startup.isLoadingBarShown = [] {
+        return AssetLoader::Inst && AssetLoader::Inst->isLoadingBarShown();
+    };
+    NetworkPreLoader::startup.restartAssetLoader = [] {
+        if (AssetLoader::Inst) AssetLoader::Inst->Start();
+    };
 }
 
 }  // namespace app

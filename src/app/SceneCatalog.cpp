@@ -2,6 +2,11 @@
 
 #include <filesystem>
 
+#include "app/LoadingScene.h"
+#include "app/LoginScene.h"
+#include "app/MenuScene.h"
+#include "app/SplashScene.h"
+#include "app/WaitingScene.h"
 #include "core/GS.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
@@ -42,8 +47,12 @@ std::string AssetsFolder() {
 
 void RegisterScenes(engine::SceneManager& scenes, const Options& options) {
     engine::ui::Layout::SetFolder(AssetsFolder() + "/layouts");
-    for (const char* name : {"Splash", "Loading", "Wait", "Login", "Menu", "TableTennis"})
-        scenes.Register(name, Make<PlainScene>(std::string(name)));
+    scenes.Register("Splash", Make<SplashScene>());
+    scenes.Register("Loading", Make<LoadingScene>());
+    scenes.Register("Wait", Make<WaitingScene>());
+    scenes.Register("Login", Make<LoginScene>());
+    scenes.Register("Menu", Make<MenuScene>());
+    scenes.Register("TableTennis", Make<PlainScene>(std::string("TableTennis")));
 
     if (options.quickMatchGames > 0) {
         // Quick play: once the lobby has opened the first time, set up an
