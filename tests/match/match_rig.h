@@ -40,7 +40,7 @@ class MatchRig {
     explicit MatchRig(RigOptions options = {}) : options_(options) {
         engine::log::SetConsole(false);
         Constant::RestoreInitialValues();
-        MatchHooks::Clear();
+        MatchHooks::Pause_flag = false;  // hooks installed before the rig stay
         engine::Input::Reset();
         engine::Random::Seed(options.seed);
         prefs_ = engine::MakeMemoryPreferences();
