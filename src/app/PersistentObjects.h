@@ -30,8 +30,7 @@ class PersistentObjects {
     static constexpr int kOverlaySortOrder = 100;
     static constexpr int kTransitionSortOrder = -100;
 
-    // `audio` plays the game's sound (a silent device when headless).
-    explicit PersistentObjects(std::unique_ptr<audio::AudioDevice> audio);
+    PersistentObjects();
     ~PersistentObjects();
     PersistentObjects(const PersistentObjects&) = delete;
     PersistentObjects& operator=(const PersistentObjects&) = delete;
@@ -45,8 +44,6 @@ class PersistentObjects {
 
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socket_;
-    std::unique_ptr<audio::AudioDevice> audio_;
-    std::unique_ptr<audio::SoundManager> sound_;
     std::unique_ptr<engine::ui::Canvas> overlay_;
     std::unique_ptr<engine::ui::Canvas> transition_;
     std::unique_ptr<Loading> loading_;
