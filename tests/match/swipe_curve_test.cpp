@@ -55,6 +55,10 @@ const std::vector<CurveCase> kCurveCases = {
      {{0, 0.4f, 0}}},
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class SwipeCurve : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(SwipeCurve, OffsetsOfTheBends) {
