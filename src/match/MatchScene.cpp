@@ -162,6 +162,8 @@ MatchScene::BallObjects MatchScene::InstantiateBall(Vec3 position) {
     desc.isKinematic = true;  // frozen until the first stroke
     BallObjects ball;
     ball.body = world_.AddSphere(desc);
+    // The touch surface only catches touch rays; balls fly through it.
+    world_.IgnoreCollision(ball.body, touch_);
 
     graph::Node& node =
         MeshNode(*balls_, kBallName, graph::MakeSphere(settings_.ballRadius, 16, 12),

@@ -53,7 +53,8 @@ class MatchScene : public engine::Object, public engine::Singleton<MatchScene> {
         engine::physics::BodyId body = engine::physics::BodyId::None;
         engine::graph::Node* node = nullptr;
     };
-    // A frozen ball at `position` (a non-finite position is refused with a
+    // A frozen ball at `position` that flies through the touch surface (a
+    // non-finite position is refused with a
     // log line and the ball is made at the local serve position instead).
     BallObjects InstantiateBall(engine::Vec3 position);
     void DestroyBall(BallObjects& ball);

@@ -18,11 +18,15 @@
 //    1.365: just below the aim height, and a stroke lands a hair beyond its
 //    aim point.
 //  * The half-length of 4.6 keeps the aims at x = 4 (rally strokes, robot
-//    returns) and the deep serve bounce (~4.1 after its speed-up) on the table
-//    while the robot's off-target aim at x = 5 goes long. The half-width of 2.5
-//    keeps every on-target aim (|z| <= 1.7) in and sends the off-target aims
-//    with |z| > 2.5 wide. Together more than half of the off-target returns
-//    miss the table, and almost all on-target returns land.
+//    returns) on the table, and the deep second bounce of a straight serve
+//    (about x = -4 from the middle, -4.5 from a unit to the side, after the
+//    serve's speed-up), while the robot's off-target aim at x = 5 goes long.
+//    The half-width of 2.5 keeps every on-target aim (|z| <= 1.7) in and sends
+//    the off-target aims with |z| > 2.5 wide. In the calibration every
+//    on-target return landed and about 60 % of the off-target ones missed.
+//    (A straight serve from more than a unit to the side goes long: its aim
+//    distance grows towards its 3.5 limit and the speed-up carries it beyond
+//    the far end; no table length keeps those in and the aim at x = 5 out.)
 //  * The net stands 0.5 above the table (the real ratio to the table's length);
 //    every stroke the launch formula produces from the reach window clears it
 //    by far, so only short, flat balls touch it.

@@ -217,8 +217,6 @@ void PlayingScript::InstatiateBallAtPosition(Vec3 position) {
     DestroyTheBall();
     ball_ = std::make_unique<Ball>(scene_, position);
     ++ralliesStarted_;
-    // The touch surface never stops the ball.
-    scene_.world().IgnoreCollision(ball_->bodyId(), scene_.touchSurface());
     ballfalldown = false;
     if (MatchHooks::player) MatchHooks::player->avoidCollision();
 }
