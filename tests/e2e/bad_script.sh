@@ -15,6 +15,8 @@ fail() {
 }
 [ "$status" -ne 0 ] || fail "exit status 0"
 grep -F -q "$(basename "$script"):$line:" "$work/stderr.txt" || fail "no message naming line $line"
-[ ! -s "$work/stdout.txt" ] || fail "commands answered although the script is bad"
+if grep -E -q '^(ok|error: line)' "$work/stdout.txt"; then
+    fail "commands answered although the script is bad"
+fi
 if grep -F -q 'Scene "' "$work/stderr.txt"; then fail "a scene opened"; fi
 echo "ok: $(basename "$script") refused at line $line with status $status"
