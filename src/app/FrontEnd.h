@@ -3,7 +3,10 @@
 // SDL2 + OpenGL; the headless one has no window, no GL and no audio, and the
 // same game runs behind either.
 
+#include <memory>
 #include <string>
+
+#include "services/AudioDevice.h"
 
 namespace app {
 
@@ -20,6 +23,8 @@ public:
     virtual bool paced() const = 0;
     // Writes the last drawn frame as a PNG; false with a reason when it cannot.
     virtual bool Screenshot(const std::string& path, std::string& error) = 0;
+    // The sound device (a silent one when there is no sound).
+    virtual std::unique_ptr<audio::AudioDevice> OpenAudio() { return audio::MakeSilentAudioDevice(); }
 };
 
 class HeadlessFrontEnd : public FrontEnd {

@@ -61,7 +61,7 @@ bool Game::Start(std::unique_ptr<FrontEnd> frontEnd) {
     events_ = std::make_unique<engine::ui::EventSystem>();
     engine::OnUpdate(*this, [this] { events_->Process(); });
 
-    persistent_ = std::make_unique<PersistentObjects>();
+    persistent_ = std::make_unique<PersistentObjects>(frontEnd_->OpenAudio());
     RegisterScenes(*engine::SceneManager::Inst, options_);
     if (!SetUpAutomation()) return false;
     engine::SceneManager::Inst->LoadScene("Splash");

@@ -12,6 +12,9 @@
 #include "net/GameSocketClient.h"
 #include "net/NetworkPreLoader.h"
 #include "net/SocketHandler.h"
+#include "engine/services/Preferences.h"
+#include "services/AudioDevice.h"
+#include "services/SoundManager.h"
 
 namespace app {
 
@@ -31,9 +34,11 @@ std::unique_ptr<Screen> Build(const char* what, Make make) {
 
 }  // namespace
 
-PersistentObjects::PersistentObjects()
+PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     : gs_(std::make_unique<GS>()),
-      socket_(std::make_unique<SocketHandler>(net::MakeGameSocketClient())) {
+      socket_(std::make_unique<SocketHandler>(net::MakeGameSocketClient())),
+      audio_(std::move(audio)),
+      sound_(std::make_unique<audio::SoundManager>(*audio_, engine::Preferences::Current())) {
     // Until the web configuration chooses the game server, the deployment
     // setting "game_server_url" names it; with none set the game plays offline.
     // (The configuration joins here, after GS: its request starts when it is

@@ -23,6 +23,11 @@ namespace engine::ui {
 class Canvas;
 }
 
+namespace audio {
+class AudioDevice;
+class SoundManager;
+}  // namespace audio
+
 namespace app {
 
 class PersistentObjects {
@@ -30,7 +35,8 @@ class PersistentObjects {
     static constexpr int kOverlaySortOrder = 100;
     static constexpr int kTransitionSortOrder = -100;
 
-    PersistentObjects();
+    // `audio` plays the game's sound (a silent device when headless).
+    explicit PersistentObjects(std::unique_ptr<audio::AudioDevice> audio);
     ~PersistentObjects();
     PersistentObjects(const PersistentObjects&) = delete;
     PersistentObjects& operator=(const PersistentObjects&) = delete;
@@ -44,6 +50,8 @@ class PersistentObjects {
 
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socket_;
+    std::unique_ptr<audio::AudioDevice> audio_;
+    std::unique_ptr<audio::SoundManager> sound_;
     std::unique_ptr<engine::ui::Canvas> overlay_;
     std::unique_ptr<engine::ui::Canvas> transition_;
     std::unique_ptr<Loading> loading_;

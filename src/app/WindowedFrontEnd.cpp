@@ -29,6 +29,8 @@ public:
         return false;
     }
 
+    std::unique_ptr<audio::AudioDevice> OpenAudio() override { return render::FrontEnd::OpenAudio(); }
+
 private:
     std::unique_ptr<render::FrontEnd> frontEnd_;
 };
