@@ -51,6 +51,8 @@ void Game::SetUpServices() {
 
 bool Game::Start(std::unique_ptr<FrontEnd> frontEnd) {
     frontEnd_ = std::move(frontEnd);
+    // Under automation standard output carries only the answers.
+    if (!options_.scriptFile.empty() || options_.control) engine::log::SetConsoleToStderr(true);
     SetUpServices();
     runtime_ = std::make_unique<engine::Runtime>();
     if (options_.seed) engine::Random::Seed(*options_.seed);
@@ -70,7 +72,6 @@ bool Game::Start(std::unique_ptr<FrontEnd> frontEnd) {
 
 bool Game::SetUpAutomation() {
     if (options_.scriptFile.empty() && !options_.control) return true;
-    engine::log::SetConsoleToStderr(true);
     AutomationHost host;
     host.sceneName = [] { return engine::SceneManager::Inst->activeSceneName(); };
     host.state = [] { return StateJson(); };

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Under automation standard output carries only the answers.
+    if (!options->scriptFile.empty() || options->control) engine::log::SetConsoleToStderr(true);
+
     app::Game game(*options);
     std::unique_ptr<app::FrontEnd> frontEnd;
     if (!options->headless) {
