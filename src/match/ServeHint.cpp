@@ -17,6 +17,34 @@ ServeHint::ServeHint(Pictures pictures) : pictures_(pictures) {
 
 ServeHint::~ServeHint() = default;
 
+ServeHint::Pictures ServeHint::MakeOverlay(engine::ui::Node& parent) {
+    using engine::ui::Node;
+    auto picture = [](Node& under, const char* name, engine::Vec2 size, engine::Color color) {
+        Node& n = under.CreateChild(name);
+        n.anchorMin = n.anchorMax = {0, 0};
+        n.sizeDelta = size;
+        n.image = engine::ui::Image{};
+        n.image->color = color;
+        n.image->raycastTarget = false;
+        return &n;
+    };
+    Pictures p;
+    Node& overlay = parent.CreateChild("helpObject");
+    overlay.anchorMin = {0, 0};
+    overlay.anchorMax = {1, 1};
+    overlay.sizeDelta = {0, 0};
+    overlay.SetActive(false);
+    p.helpObject = &overlay;
+    p.handracket = picture(overlay, "handracket", {90, 120}, {0.96f, 0.8f, 0.66f, 1});
+    p.racket = picture(*p.handracket, "racket", {80, 80}, {0.8f, 0.1f, 0.1f, 1});
+    p.racket->anchorMin = p.racket->anchorMax = {0.5f, 1};
+    p.ball = picture(overlay, "ball", {36, 36}, engine::Color::White());
+    p.ball->button = engine::ui::Button{};
+    Place(p.handracket, kHandStart);
+    Place(p.ball, kBallStart);
+    return p;
+}
+
 engine::ui::Node* ServeHint::Alive(engine::ui::Node* picture, const engine::Life& life) const {
     return picture && engine::Alive(life) ? picture : nullptr;
 }

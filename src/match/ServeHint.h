@@ -58,6 +58,12 @@ class ServeHint : public engine::Object {
     explicit ServeHint(Pictures pictures = {});
     ~ServeHint() override;
 
+    // Makes a stand-in overlay under `parent` for a match interface without
+    // its own: "helpObject" covering the parent, holding "handracket" (with
+    // "racket" on it) and the button "ball", plain coloured pictures placed
+    // from the parent's lower left corner. Hidden until the hint shows it.
+    static Pictures MakeOverlay(engine::ui::Node& parent);
+
     const Pictures& pictures() const { return pictures_; }
 
     // ---- the routine ------------------------------------------------------
@@ -92,7 +98,7 @@ class ServeHint : public engine::Object {
                                 float turn);
 
     void ShowOverlay(bool show);
-    void Place(engine::ui::Node* picture, engine::Vec2 at);
+    static void Place(engine::ui::Node* picture, engine::Vec2 at);
     void SetBallClickable(bool on);
     void WarnMissing();
     // The picture if it still exists, else null.

@@ -214,3 +214,29 @@ TEST_F(SwipeFixture, AHintWithoutPicturesRunsAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SwipeFixture, TheStandInOverlayHasThePicturesTheHintNeeds) {
+    engine::ui::Node canvas("Canvas");
+    ServeHint::Pictures p = ServeHint::MakeOverlay(canvas);
+    ASSERT_EQ(canvas.Find("helpObject"), p.helpObject);
+    ASSERT_EQ(canvas.Find("handracket"), p.handracket);
+    ASSERT_EQ(canvas.Find("ball"), p.ball);
+    ASSERT_EQ(canvas.Find("racket"), p.racket);
+    EXPECT_FALSE(p.helpObject->active);
+    ASSERT_TRUE(p.ball->button.has_value());
+
+    engine::log::Capture capture;
+    swipe.reset();
+    swipe = std::make_unique<SwipeDetection>(*scene, p);
+    swipe->TutorialStart();
+    EXPECT_FALSE(capture.Contains("lacks some of its pictures"));
+    EXPECT_TRUE(p.helpObject->active);
+    EXPECT_FALSE(p.ball->button->interactable);
+    clock.Frames(110, 0.02f);  // the hand has pulled back
+    EXPECT_EQ(p.handracket->anchoredPosition.x, 194);
+    EXPECT_EQ(p.handracket->anchoredPosition.y, 100);
+}
+
+}  // namespace
