@@ -1,5 +1,6 @@
 #include "match/TableTennisScene.h"
 
+#include "core/GS.h"
 #include "engine/Runtime.h"
 #include "match/Ball.h"
 
@@ -17,6 +18,9 @@ void TableTennisScene::Build() {
     camera_ = std::make_unique<CameraMovement>(objects_->camera());
     engine::OnPhysicsStep(*this, [this](float dt) { PhysicsStep(dt); });
     controller_->Start();
+    // Nothing else starts the practice match: the scene does, and it then
+    // plays like an offline match against the robot.
+    if (GS::Inst && GS::Inst->gameMode == GameMode::Help) controller_->PlayingStart();
 }
 
 void TableTennisScene::OnDestroy() {

@@ -20,7 +20,8 @@ class TableTennisScene : public engine::Scene, public engine::Singleton<TableTen
     explicit TableTennisScene(const MatchSettings& settings = MatchSettings::Default());
     ~TableTennisScene() override;
 
-    // Builds the objects and starts the controller (an offline match begins).
+    // Builds the objects and starts the controller (an offline or practice
+    // match begins; an online one waits for its overview).
     void Build() override;
     void OnDestroy() override;
 

@@ -27,3 +27,19 @@ TEST(MatchSmoke, AOneGameMatchRunsToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatchSmoke, ThePracticeMatchIsStartedByTheScene) {
+    MatchRig rig(RigOptions{.games = 2, .seed = 5, .mode = GameMode::Help});
+    ASSERT_NE(Ball::Inst, nullptr);
+    EXPECT_EQ(rig.controller().shownTexts().front(), "GAME START");
+    StandInPlayer player;
+    rig.Run(120, 0.05f);
+    // Two games never end by points: the practice ends from its exit box.
+    EXPECT_FALSE(Constant::game_stop);
+    EXPECT_TRUE(Constant::is_Robot);
+    EXPECT_GT(rig.controller().ralliesStarted(), 3);
+}
+
+}  // namespace
