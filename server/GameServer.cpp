@@ -71,27 +71,33 @@ bool GameServer::Start() {
         storage_.Close();
         return false;
     }
-    listener_ = std::make_shared<Listener>(io_, &core_, settings_.plain ? nullptr : &*tls_);
+    int count = settings_.threads > 0 ? settings_.threads
+                                      : static_cast<int>(std::thread::hardware_concurrency());
+    if (count <= 0) count = 2;
+    ios_.clear();
+    std::vector<net::io_context*> pool;
+    for (int i = 0; i < count; ++i) {
+        ios_.push_back(std::make_unique<net::io_context>(1));
+        pool.push_back(ios_.back().get());
+    }
+    listener_ = std::make_shared<Listener>(pool, &core_, settings_.plain ? nullptr : &*tls_);
     std::string error;
     if (!listener_->Open(settings_.bindAddress, settings_.port, error)) {
         engine::log::Error("server: " + error);
         listener_.reset();
+        ios_.clear();
         storage_.Close();
         return false;
     }
     port_ = listener_->Port();
     core_.web.SetListeningPort(port_);
     listener_->Run();
-    int count = settings_.threads > 0 ? settings_.threads
-                                      : static_cast<int>(std::thread::hardware_concurrency());
-    if (count <= 0) count = 2;
-    io_.restart();
-    for (int i = 0; i < count; ++i) {
-        threads_.emplace_back([this] {
-            auto guard = net::make_work_guard(io_);
+    for (net::io_context* io : pool) {
+        threads_.emplace_back([io] {
+            auto guard = net::make_work_guard(*io);
             for (;;) {
                 try {
-                    io_.run();
+                    io->run();
                     return;
                 } catch (const std::exception& e) {
                     // A fault in one handler must not take the server down.
@@ -117,10 +123,11 @@ void GameServer::Stop(std::chrono::milliseconds grace) {
     if (!core_.hub.WaitUntilEmpty(grace))
         engine::log::Warning("server: " + std::to_string(core_.hub.Count()) +
                              " sessions did not close in time");
-    io_.stop();
+    for (auto& io : ios_) io->stop();
     for (auto& t : threads_) t.join();
     threads_.clear();
     listener_.reset();
+    ios_.clear();
     storage_.Close();
     running_ = false;
     engine::log::Info("tt-server stopped");

@@ -56,8 +56,9 @@ class GameServer {
     Storage storage_;
     std::optional<boost::asio::ssl::context> tls_;
     std::optional<CertificatePaths> certificates_;
-    // Declared after what its pending handlers use, so it is destroyed first.
-    boost::asio::io_context io_;
+    // One I/O context per thread. Declared after what their pending handlers
+    // use, so they are destroyed first.
+    std::vector<std::unique_ptr<boost::asio::io_context>> ios_;
     std::shared_ptr<Listener> listener_;
     std::vector<std::thread> threads_;
     std::mutex stopMutex_;

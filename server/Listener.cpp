@@ -1,7 +1,6 @@
 #include "server/Listener.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 
 #include "engine/Log.h"
 #include "server/HttpConnection.h"
@@ -11,9 +10,9 @@ namespace server {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-Listener::Listener(net::io_context& io, ServerCore* core, net::ssl::context* tls)
-    : io_(io),
-      acceptor_(net::make_strand(io)),
+Listener::Listener(std::vector<net::io_context*> pool, ServerCore* core, net::ssl::context* tls)
+    : pool_(std::move(pool)),
+      acceptor_(*pool_.front()),
       pause_(acceptor_.get_executor()),
       core_(core),
       tls_(tls) {}
@@ -57,9 +56,9 @@ void Listener::Stop() {
 
 void Listener::Accept() {
     if (!acceptor_.is_open()) return;
+    net::io_context& home = *pool_[next_++ % pool_.size()];
     acceptor_.async_accept(
-        net::make_strand(io_),
-        [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+        home, [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
             self->OnAccept(ec, std::move(socket));
         });
 }

@@ -15,6 +15,13 @@ struct ContextFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 
+// The cipher is looked up once: an implicit lookup on every message takes a
+// lock inside OpenSSL and shows in a busy server's profile.
+const EVP_CIPHER* Aes256Cbc() {
+    static EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    return cipher ? cipher : EVP_aes_256_cbc();
+}
+
 // One context per thread, reset for every message: allocating one per call costs
 // more than the cipher work on the small envelopes the game sends.
 EVP_CIPHER_CTX* ThreadContext() {
@@ -48,8 +55,7 @@ bool RunCipher(bool encrypt, std::string_view input, std::string_view key, std::
     if (input.size() > static_cast<size_t>(std::numeric_limits<int>::max() - 32)) return false;
     EVP_CIPHER_CTX* ctx = ThreadContext();
     if (!ctx) return false;
-    if (EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, Bytes(key), Bytes(iv),
-                          encrypt ? 1 : 0) != 1)
+    if (EVP_CipherInit_ex2(ctx, Aes256Cbc(), Bytes(key), Bytes(iv), encrypt ? 1 : 0, nullptr) != 1)
         return false;
     out.resize(input.size() + 16);
     int written = 0, last = 0;

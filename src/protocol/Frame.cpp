@@ -1,6 +1,17 @@
 #include "protocol/Frame.h"
 
 namespace protocol {
+namespace {
+
+// "4" + the packet. Appended rather than concatenated to the literal, which
+// GCC 12 misreads as an overlapping copy in release builds.
+std::string MessageFrame(const SocketPacket& packet) {
+    std::string frame(1, static_cast<char>(EngineType::Message));
+    frame += EncodeSocketPacket(packet);
+    return frame;
+}
+
+}  // namespace
 
 FrameResult DecodeFrame(std::string_view text, size_t maxPayload) {
     if (text.size() > maxPayload) return {std::nullopt, "frame longer than the agreed maximum"};
@@ -37,14 +48,14 @@ std::string ConnectFrame(const engine::Json* auth) {
     SocketPacket packet;
     packet.type = SocketType::Connect;
     if (auth && auth->is_object()) packet.data = *auth;
-    return "4" + EncodeSocketPacket(packet);
+    return MessageFrame(packet);
 }
 
 std::string ConnectAnswerFrame(std::string_view sid) {
     SocketPacket packet;
     packet.type = SocketType::Connect;
     packet.data = engine::Json{{"sid", std::string(sid)}};
-    return "4" + EncodeSocketPacket(packet);
+    return MessageFrame(packet);
 }
 
 std::string ConnectErrorFrame(std::string_view nsp, std::string_view message) {
@@ -52,7 +63,7 @@ std::string ConnectErrorFrame(std::string_view nsp, std::string_view message) {
     packet.type = SocketType::ConnectError;
     packet.nsp = std::string(nsp);
     packet.data = engine::Json{{"message", std::string(message)}};
-    return "4" + EncodeSocketPacket(packet);
+    return MessageFrame(packet);
 }
 
 std::string DisconnectFrame() {
@@ -80,7 +91,7 @@ std::string AckFrame(std::uint64_t ackId, const engine::Json& arguments) {
     packet.type = SocketType::Ack;
     packet.ackId = ackId;
     packet.data = arguments.is_array() ? arguments : engine::Json::array({arguments});
-    return "4" + EncodeSocketPacket(packet);
+    return MessageFrame(packet);
 }
 
 }  // namespace protocol
