@@ -1,0 +1,95 @@
+// The tt-server program as users run it: its help, its refusal of bad settings,
+// and a clean shutdown on SIGINT and SIGTERM with clients connected.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "WireClient.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::TempDir;
+
+const std::string kKey = "k3y-for-tests-only-0123456789abc";
+const std::string kIv = "iv-tests-only-16";
+
+TEST(ServerProgram, HelpListsTheSettings) {
+    ChildProcess program(TT_SERVER_PROGRAM, {"--help"}, true);
+    ASSERT_TRUE(program.started());
+    std::string output;
+    EXPECT_EQ(program.Finish(std::chrono::seconds(10), &output), 0);
+    for (const char* name :
+         {"--port", "--plain", "--aes_key", "--data_dir", "--ping_interval_ms", "--maintenance"})
+        EXPECT_NE(output.find(name), std::string::npos) << name;
+}
+
+TEST(ServerProgram, BadSettingsStopItWithAReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"--settings", "/nonexistent/settings.json"}, "cannot read settings file"},
+        {{"--aes_key", "short", "--aes_iv", kIv, "--plain"}, "aes_key must be 32 characters"},
+        {{"--aes_key", kKey, "--aes_iv", kIv, "--port", "x"}, "port is not an integer"},
+        {{"--aes_key", kKey, "--aes_iv", kIv, "--plain", "--bind", "0.0.0.0"},
+         "only allowed on a loopback"},
+        {{"--aes_key", kKey, "--aes_iv", kIv, "--frobnicate", "1"},
+         "unknown setting \"frobnicate\""},
+    };
+    for (const auto& c : cases) {
+        ChildProcess program(TT_SERVER_PROGRAM, c.args, true);
+        std::string output;
+        EXPECT_EQ(program.Finish(std::chrono::seconds(10), &output), 2) << output;
+        EXPECT_NE(output.find(c.mentions), std::string::npos) << output;
+    }
+}
+
+TEST(ServerProgram, ShutsDownCleanlyOnEitherSignal) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        TempDir dir("program");
+        ChildProcess program(TT_SERVER_PROGRAM,
+                             {"--plain", "--port", "0", "--threads", "2", "--data_dir",
+                              dir / "data", "--aes_key", kKey, "--aes_iv", kIv},
+                             true);
+        auto line = program.WaitForLine("listening on");
+        ASSERT_TRUE(line) << "no start line";
+        std::smatch port;
+        ASSERT_TRUE(std::regex_search(*line, port, std::regex(R"(:(\d+) )")));
+        testing_support::WireClient client(std::stoi(port[1]));
+        ASSERT_TRUE(client.Connect());
+        ASSERT_TRUE(program.WaitForLine("opened from"));
+        program.Signal(signal);
+        EXPECT_TRUE(client.WaitClosed());
+        EXPECT_EQ(client.lastFrame(), "41");  // told, not just cut off
+        std::string output;
+        EXPECT_EQ(program.Finish(std::chrono::seconds(10), &output), 0) << output;
+        EXPECT_NE(output.find(signal == SIGTERM ? "SIGTERM received" : "SIGINT received"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("tt-server stopped"), std::string::npos) << output;
+    }
+}
+
+TEST(ServerProgram, MakesItsCertificatesOnFirstStart) {
+    TempDir dir("program");
+    ChildProcess program(
+        TT_SERVER_PROGRAM,
+        {"--port", "0", "--data_dir", dir / "data", "--aes_key", kKey, "--aes_iv", kIv}, true);
+    auto line = program.WaitForLine("listening on");
+    ASSERT_TRUE(line);
+    std::smatch port;
+    ASSERT_TRUE(std::regex_search(*line, port, std::regex(R"(:(\d+) )")));
+    auto answer = testing_support::HttpGet(std::stoi(port[1]), "/chooseServer?det=android&v=1",
+                                           dir / "data/dev-ca.pem");
+    EXPECT_EQ(answer.status, 200) << answer.error;
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Finish(std::chrono::seconds(10)), 0);
+}
+
+}  // namespace
