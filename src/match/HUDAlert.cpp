@@ -44,5 +44,10 @@ void HUDAlert::OnClick(std::string_view name, std::function<void()> fn) {
 }
 
 void HUDAlertList::Prune() {
-    std::erase_if(alerts_, [](const std::unique_ptr<HUDAlert>& a) { return a->destroyed(); });
+    std::erase_if(alerts_, [this](const std::unique_ptr<HUDAlert>& a) {
+        if (!a->destroyed()) return false;
+        ++dropped_;
+        droppedDestructions_ += a->destructions();
+        return true;
+    });
 }

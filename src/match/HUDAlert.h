@@ -58,7 +58,13 @@ class HUDAlertList {
     std::size_t size() const { return alerts_.size(); }
     HUDAlert* at(std::size_t i) const { return i < alerts_.size() ? alerts_[i].get() : nullptr; }
     void Clear() { alerts_.clear(); }
+    // Ended alerts dropped so far, and how many destructions they went through
+    // (one each when every alert ends once).
+    int dropped() const { return dropped_; }
+    int droppedDestructions() const { return droppedDestructions_; }
 
   private:
     std::vector<std::unique_ptr<HUDAlert>> alerts_;
+    int dropped_ = 0;
+    int droppedDestructions_ = 0;
 };
