@@ -11,8 +11,9 @@
 
 namespace {
 
+// The result screen exists only while the match scene is active.
 bool InMatchScene() {
-    return GS::Inst && GS::Inst->GetCurrentScene().find("TableTennis") != std::string::npos;
+    return GameResult::Inst != nullptr;
 }
 
 }  // namespace
