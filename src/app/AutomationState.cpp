@@ -1,8 +1,12 @@
 #include "app/AutomationState.h"
 
 #include "core/GS.h"
+#include "engine/Random.h"
+#include "engine/graph/Scene.h"
 #include "engine/SceneManager.h"
+#include "match/AutoPlayer.h"
 #include "match/Constant.h"
+#include "match/TableTennisScene.h"
 
 namespace app {
 
@@ -39,9 +43,38 @@ engine::Json StateJson() {
     return s;
 }
 
-std::vector<std::string> ExtraVisibleTexts() { return {}; }
+namespace {
+void CollectTexts(const engine::graph::Node& node, std::vector<std::string>& out) {
+    if (!node.activeSelf()) return;
+    if (const auto& t = node.text(); t && !t->text.empty() && t->visibleCharacters != 0) {
+        // A text appearing letter by letter counts once it is all there.
+        if (t->visibleCharacters < 0 || t->visibleCharacters >= static_cast<int>(t->text.size()))
+            out.push_back(t->text);
+    }
+    for (const auto& child : node.children()) CollectTexts(*child, out);
+}
+}  // namespace
 
-void SetAutoplay(bool on) { autoplay = on; }
+std::vector<std::string> ExtraVisibleTexts() {
+    std::vector<std::string> texts;
+    if (TableTennisScene* match = TableTennisScene::Inst; match && match->view())
+        CollectTexts(match->view()->root(), texts);
+    return texts;
+}
+
+void SetAutoplay(bool on) {
+    autoplay = on;
+    TableTennisScene* match = TableTennisScene::Inst;
+    if (!match) return;  // the next match picks it up when it opens
+    match->DetachAll();
+    if (on) AttachAutoplay(*match);
+}
+
+void AttachAutoplay(TableTennisScene& match) {
+    AutoPlayer::Options options;
+    options.seed = engine::Random::Range(1, 1 << 30);
+    match.Attach(std::make_unique<AutoPlayer>(match.objects(), options));
+}
 bool AutoplayOn() { return autoplay; }
 
 }  // namespace app

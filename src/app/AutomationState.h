@@ -7,6 +7,8 @@
 
 #include "engine/Json.h"
 
+class TableTennisScene;
+
 namespace app {
 
 // One JSON object: scene, GS.gameMode, the match settings and the rally state
@@ -19,5 +21,7 @@ std::vector<std::string> ExtraVisibleTexts();
 // scenes and takes over in every match until switched off.
 void SetAutoplay(bool on);
 bool AutoplayOn();
+// Gives a match that has just opened its built-in player.
+void AttachAutoplay(TableTennisScene& match);
 
 }  // namespace app

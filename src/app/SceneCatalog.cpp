@@ -2,12 +2,14 @@
 
 #include <filesystem>
 
+#include "app/AutomationState.h"
 #include "app/LoadingScene.h"
 #include "app/LoginScene.h"
 #include "app/MenuScene.h"
 #include "app/SplashScene.h"
 #include "app/WaitingScene.h"
 #include "core/GS.h"
+#include "lifecycle/FullMatchScene.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/services/Settings.h"
@@ -17,20 +19,6 @@
 namespace app {
 
 namespace {
-
-// A scene that shows its layout and nothing else: the scenes whose screens
-// have not been built yet open this way, so every scene change still works.
-class PlainScene : public engine::Scene {
-public:
-    explicit PlainScene(std::string name) : name_(std::move(name)) {}
-    void Build() override {
-        canvas_ = std::make_unique<engine::ui::Canvas>(engine::ui::Layout::LoadScene(name_));
-    }
-
-private:
-    std::string name_;
-    std::unique_ptr<engine::ui::Canvas> canvas_;
-};
 
 template <class S, class... Args>
 engine::SceneManager::Factory Make(Args... args) {
@@ -52,7 +40,12 @@ void RegisterScenes(engine::SceneManager& scenes, const Options& options) {
     scenes.Register("Wait", Make<WaitingScene>());
     scenes.Register("Login", Make<LoginScene>());
     scenes.Register("Menu", Make<MenuScene>());
-    scenes.Register("TableTennis", Make<PlainScene>(std::string("TableTennis")));
+    scenes.Register("TableTennis", Make<FullMatchScene>());
+    // The built-in player, when switched on, takes the local side of every match.
+    scenes.OnSceneLoaded(engine::Object::Process(), [](const std::string& name) {
+        if (name == TableTennisScene::kName && AutoplayOn() && TableTennisScene::Inst)
+            AttachAutoplay(*TableTennisScene::Inst);
+    });
 
     if (options.quickMatchGames > 0) {
         // Quick play: once the lobby has opened the first time, set up an

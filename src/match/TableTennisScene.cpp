@@ -2,11 +2,17 @@
 
 #include "core/GS.h"
 #include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
 #include "match/Ball.h"
+#include "match/ServeHint.h"
 
-TableTennisScene::TableTennisScene(const MatchSettings& settings) : settings_(settings) {}
+TableTennisScene::TableTennisScene(const MatchSettings& settings, bool withPlayerSide)
+    : settings_(settings), withPlayerSide_(withPlayerSide) {}
 
 TableTennisScene::~TableTennisScene() {
+    attached_.clear();
+    swipe_.reset();
+    hintCanvas_.reset();
     controller_.reset();
     camera_.reset();
     objects_.reset();
@@ -16,11 +22,23 @@ void TableTennisScene::Build() {
     objects_ = std::make_unique<MatchScene>(settings_);
     controller_ = std::make_unique<PlayingScript>(*objects_);
     camera_ = std::make_unique<CameraMovement>(objects_->camera());
+    // The player's finger on the court; its serve hint draws over the court
+    // and under the match's screens.
+    if (withPlayerSide_) {
+        hintCanvas_ = std::make_unique<engine::ui::Canvas>(engine::ui::Layout(), kHintSortOrder);
+        swipe_ = std::make_unique<SwipeDetection>(*objects_,
+                                                  ServeHint::MakeOverlay(hintCanvas_->root()));
+    }
     engine::OnPhysicsStep(*this, [this](float dt) { PhysicsStep(dt); });
     controller_->Start();
     // Nothing else starts the practice match: the scene does, and it then
     // plays like an offline match against the robot.
     if (GS::Inst && GS::Inst->gameMode == GameMode::Help) controller_->PlayingStart();
+}
+
+engine::Object& TableTennisScene::Attach(std::unique_ptr<engine::Object> object) {
+    attached_.push_back(std::move(object));
+    return *attached_.back();
 }
 
 void TableTennisScene::OnDestroy() {

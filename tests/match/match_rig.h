@@ -70,7 +70,8 @@ class MatchRig {
     }
 
     void Build() {
-        scene_ = std::make_unique<TableTennisScene>();
+        // The tests play the local side themselves (hooks or their own SwipeDetection).
+        scene_ = std::make_unique<TableTennisScene>(MatchSettings::Default(), false);
         scene_->Build();
     }
 
