@@ -5,6 +5,8 @@
 #include "engine/graph/Scene.h"
 #include "engine/SceneManager.h"
 #include "match/AutoPlayer.h"
+#include "match/Ball.h"
+#include "match/MatchScene.h"
 #include "match/Constant.h"
 #include "match/TableTennisScene.h"
 
@@ -16,6 +18,28 @@ bool autoplay = false;
 const char* TurnName(Turn t) { return t == Turn::Player_turn ? "Player_turn" : "Opp_turn"; }
 
 engine::Json Vector(engine::Vec3 v) { return engine::Json::array({v.x, v.y, v.z}); }
+
+// Where the match's objects stand on screen, in the 1280x720 reference space
+// (origin at the lower left): tools and the render smoke test look there.
+engine::Json MatchView(TableTennisScene& match) {
+    engine::Json view = engine::Json::object();
+    MatchScene& objects = match.objects();
+    const engine::graph::Camera& camera = objects.camera();
+    auto onScreen = [&](engine::Vec3 world) {
+        engine::Vec3 p = camera.WorldToScreenPoint(world);
+        float sx = 1280.f / static_cast<float>(camera.pixelWidth());
+        float sy = 720.f / static_cast<float>(camera.pixelHeight());
+        return engine::Json::array({p.x * sx, p.y * sy, p.z});
+    };
+    view["table"] = onScreen(engine::Vec3{objects.settings().tableHalfLength * 0.5f,
+                                          objects.settings().tableTop, 0});
+    view["net"] = onScreen(engine::Vec3{0, objects.settings().tableTop +
+                                               objects.settings().netHeight * 0.5f, 0});
+    view["localRacket"] = onScreen(objects.localRacket().position());
+    view["oppRacket"] = onScreen(objects.oppRacket().position());
+    if (Ball* ball = Ball::Inst) view["ball"] = onScreen(ball->position());
+    return view;
+}
 }  // namespace
 
 engine::Json StateJson() {
@@ -40,6 +64,7 @@ engine::Json StateJson() {
                   {"win_loss", Constant::win_loss},
                   {"ball", Vector(Constant::ball_pos)}};
     s["autoplay"] = autoplay;
+    if (TableTennisScene* match = TableTennisScene::Inst) s["view"] = MatchView(*match);
     return s;
 }
 
