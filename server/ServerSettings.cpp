@@ -221,18 +221,24 @@ SettingsOutcome ReadSettings(std::span<const std::string> args, const std::strin
             continue;
         }
         arg = arg.substr(2);
-        std::replace(arg.begin(), arg.end(), '-', '_');
         std::string name = arg, value;
+        bool inlineValue = false;
         if (size_t eq = arg.find('='); eq != std::string::npos) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
-        } else if (const SettingRow* row = FindRow(name); row && row->type == SettingType::Switch) {
-            value = "true";
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            fromLine.errors.push_back("--" + name + " needs a value");
-            continue;
+            inlineValue = true;
+        }
+        // "--data-dir" names the setting "data_dir"; the value keeps its dashes.
+        std::replace(name.begin(), name.end(), '-', '_');
+        if (!inlineValue) {
+            if (const SettingRow* row = FindRow(name); row && row->type == SettingType::Switch) {
+                value = "true";
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                fromLine.errors.push_back("--" + name + " needs a value");
+                continue;
+            }
         }
         fromLine.values[name] = value;
     }

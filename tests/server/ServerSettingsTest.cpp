@@ -91,6 +91,18 @@ TEST(ServerSettings, CommandLineWinsOverTheFileAndFilePathsAreTakenFromItsFolder
     EXPECT_EQ(outcome.settings.wwwDir, (folder.path / "pages").string());
 }
 
+TEST(ServerSettings, ValuesKeepTheirDashesWhileNamesLoseThem) {
+    const std::string key = "ab-cd-ef-gh-ij-kl-mn-op-qr-st-uv-";  // 32 characters
+    const std::string iv = "-0123456789-abc-";                  // 16 characters
+    for (const auto& args : {std::vector<std::string>{"--aes-key=" + key, "--aes_iv=" + iv},
+                             std::vector<std::string>{"--aes-key", key, "--aes-iv", iv}}) {
+        auto outcome = server::ReadSettings(args, "");
+        ASSERT_TRUE(outcome.errors.empty()) << outcome.errors.front();
+        EXPECT_EQ(outcome.settings.aesKey, key);
+        EXPECT_EQ(outcome.settings.aesIv, iv);
+    }
+}
+
 TEST(ServerSettings, TheDefaultFileIsReadWhenNoneIsNamed) {
     TempFolder folder;
     std::string file = (folder.path / "dev.json").string();
