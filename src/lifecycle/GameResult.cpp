@@ -9,6 +9,7 @@
 #include "engine/ui/RichText.h"
 #include "match/Constant.h"
 #include "match/HUDManager.h"
+#include "services/Avatars.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ void SetInteractable(engine::ui::Node& button, bool on) {
 }  // namespace
 
 InningUI::InningUI(engine::ui::Node& rect)
-    : loader(rect.Require("loader")),
+    : loader(std::make_unique<IMGLoader>(rect.Require("loader"))),
+      picture(rect.Require("loader")),
       Name(rect.Require("Name")),
       Totalpoint(rect.Require("Totalpoint")),
       Winner(rect.Require("Winner")),
@@ -104,7 +106,8 @@ void GameResult::OnCheckFinalStatus() {
     Constant::game_stop = true;
     if (!GS::Inst) return;
     GS& gs = *GS::Inst;
-    HUDLinks::ShowPicture(WinImg, gs.userInfo.PP);
+    if (!WinImg.image) WinImg.image.emplace();
+    WinImg.image->sprite = avatars::SpriteFor(gs.userInfo.PP);
     win = Constant::win_loss ? 1 : 0;
     if (Constant::win_loss) {
         SetText(WinTitle, "YOU WON");
@@ -113,10 +116,10 @@ void GameResult::OnCheckFinalStatus() {
         SetText(WinTitle, engine::ui::EscapeRichText(gs.OppInfo.Name) + " WON");
     }
     if (gs.userInfo.PicUrl.empty())
-        HUDLinks::ShowPicture(UserUI.loader, gs.userInfo.PP);
+        HUDLinks::ShowPicture(*UserUI.loader, gs.userInfo.PP);
     else
-        HUDLinks::ShowPicture(UserUI.loader, gs.userInfo.PicUrl, HUDLinks::Online());
-    HUDLinks::ShowPicture(OPPUI.loader, Constant::DefaultImage);
+        HUDLinks::ShowPicture(*UserUI.loader, gs.userInfo.PicUrl, HUDLinks::Online());
+    HUDLinks::ShowPicture(*OPPUI.loader, Constant::DefaultImage);
     SetText(UserUI.Totalpoint, "TOTAL POINTS  " + std::to_string(Constant::u_score));
     SetText(OPPUI.Totalpoint, std::to_string(Constant::o_score) + "  TOTAL POINTS");
     const int mine = gs.gameInfo.UserFinalPoint;

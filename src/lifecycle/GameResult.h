@@ -23,6 +23,7 @@
 // Handlers: "GameResult.OnHomeBtnClick", "GameResult.OnNewMatchBtnClick",
 // "GameResult.OnAddFrndBtnClick".
 
+#include <memory>
 #include <string>
 
 #include "core/GameStatus.h"
@@ -34,10 +35,12 @@
 #include "engine/ui/Node.h"
 #include "match/HUDLinks.h"
 #include "match/MatchHooks.h"
+#include "services/IMGLoader.h"
 
-// One player's side of the result.
+// One player's side of the result; `loader` shows the picture of the node "loader".
 struct InningUI {
-    engine::ui::Node &loader, &Name, &Totalpoint, &Winner, &RematchMsg, &RematchMsgObj;
+    std::unique_ptr<IMGLoader> loader;
+    engine::ui::Node &picture, &Name, &Totalpoint, &Winner, &RematchMsg, &RematchMsgObj;
     explicit InningUI(engine::ui::Node& rect);
 };
 

@@ -106,8 +106,8 @@ bool GameResult::DrawResult(const engine::Json& status, int kind) {
     engine::Json user, comp;
     if (pictures.GetJson("userInfo", user) && pictures.GetJson("compInfo", comp)) {
         engine::json::FieldReader ru(user, "HTHR userInfo"), rc(comp, "HTHR compInfo");
-        if (ru.Get("pp", myPicture)) HUDLinks::ShowPicture(UserUI.loader, myPicture, false);
-        if (rc.Get("pp", oppPicture)) HUDLinks::ShowPicture(OPPUI.loader, oppPicture, false);
+        if (ru.Get("pp", myPicture)) HUDLinks::ShowPicture(*UserUI.loader, myPicture, false);
+        if (rc.Get("pp", oppPicture)) HUDLinks::ShowPicture(*OPPUI.loader, oppPicture, false);
     }
     return true;
 }
@@ -137,8 +137,8 @@ engine::Routine GameResult::FlyCoins(bool toUser) {
     if (GS::Inst && GS::Inst->isTournament) co_return;
     for (int i = 0; i < kCoins; ++i) {
         co_await engine::WaitRealSeconds(kCoinInterval);
-        engine::ui::Node& from = toUser ? OPPUI.loader : UserUI.loader;
-        engine::ui::Node& to = toUser ? UserUI.loader : OPPUI.loader;
+        engine::ui::Node& from = toUser ? OPPUI.picture : UserUI.picture;
+        engine::ui::Node& to = toUser ? UserUI.picture : OPPUI.picture;
         LaunchCoin(CentreInCoinSpace(from), CentreInCoinSpace(to));
     }
 }

@@ -6,10 +6,10 @@
 #include "engine/graph/TextureNames.h"
 #include "engine/services/Network.h"
 #include "engine/ui/Node.h"
+#include "services/IMGLoader.h"
+#include "ui/ServerRequests.h"
 
 namespace {
-
-constexpr const char* kDefaultAvatar = "Useravtar/1";
 
 // The number that ends the last path step before its extension: ".../7.png" -> 7.
 int TrailingNumber(std::string_view url) {
@@ -37,11 +37,10 @@ void HUDLinks::Send(std::string_view code, const engine::Json& data) {
     engine::Json envelope = engine::Json::object();
     envelope["en"] = std::string(code);
     envelope["data"] = data;
-    if (!SendData) {
-        engine::log::Warning("No game server to send \"" + std::string(code) + "\" to");
-        return;
-    }
-    SendData(envelope);
+    if (SendData)
+        SendData(envelope);
+    else
+        ServerRequests::Send(envelope);
 }
 
 std::string HUDLinks::AvatarSprite(std::string_view url) {
@@ -53,24 +52,23 @@ std::string HUDLinks::AvatarSprite(std::string_view url) {
     return engine::graph::textures::Avatar(n);
 }
 
-void HUDLinks::ShowPicture(engine::ui::Node& node, const std::string& url, bool offline) {
+void HUDLinks::ShowPicture(IMGLoader& slot, const std::string& url, bool offline) {
     if (LoadPicture) {
-        LoadPicture(node, url, offline);
+        if (engine::ui::Node* icon = slot.icon()) LoadPicture(*icon, url, offline);
         return;
     }
-    if (!node.image) node.image.emplace();
     std::string sprite = AvatarSprite(url);
-    node.image->sprite = sprite.empty() ? kDefaultAvatar : sprite;
+    if (!sprite.empty())
+        slot.LoadIMG(Picture{sprite});
+    else if (url.empty())
+        slot.LoadIMG(Picture{});
+    else
+        slot.LoadIMG(url, offline);
 }
 
-void HUDLinks::ShowPicture(engine::ui::Node& node, const Picture& picture) {
-    if (!node.image) node.image.emplace();
-    if (picture.isDefault()) {
-        node.image->sprite = kDefaultAvatar;
-        return;
-    }
+void HUDLinks::ShowPicture(IMGLoader& slot, const Picture& picture) {
     std::string sprite = AvatarSprite(picture.key);
-    node.image->sprite = sprite.empty() ? picture.key : sprite;
+    slot.LoadIMG(sprite.empty() ? picture : Picture{sprite});
 }
 
 void HUDLinks::Clear() {

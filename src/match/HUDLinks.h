@@ -14,6 +14,8 @@
 #include "core/Picture.h"
 #include "engine/Json.h"
 
+class IMGLoader;
+
 namespace engine::ui {
 class Node;
 }
@@ -59,9 +61,8 @@ struct HUDLinks {
     static inline std::function<std::string()> MaintenanceText;
 
     // ---- pictures ---------------------------------------------------------------
-    // Loads the picture at `url` into the image of `node` (`offline`: the
-    // loader may use its stored copy). Unset: the painted avatar the address
-    // names, else the default picture.
+    // Replaces the picture loading of ShowPicture (tests); unset: the slot's
+    // own loader.
     static inline std::function<void(engine::ui::Node& node, const std::string& url, bool offline)>
         LoadPicture;
 
@@ -96,11 +97,15 @@ struct HUDLinks {
     static float ResponseTime() { return RespTime ? RespTime() : 0.f; }
     static bool MaintenanceOn() { return MaintenanceRunning && MaintenanceRunning(); }
     static std::string MaintenanceLine() { return MaintenanceText ? MaintenanceText() : ""; }
-    // Sends {"en": code, "data": data}; without a server link a log line.
+    // Sends {"en": code, "data": data} through SendData, else through the
+    // game's request path to the socket session (ServerRequests).
     static void Send(std::string_view code, const engine::Json& data);
-    static void ShowPicture(engine::ui::Node& node, const std::string& url, bool offline);
+    // Shows the picture at `url` in a picture slot (`offline`: the loader may
+    // show its kept copy first). An address of a built-in avatar
+    // ("images/user_avatar/7.png") shows the painted avatar without a download.
+    static void ShowPicture(IMGLoader& slot, const std::string& url, bool offline);
     // A picture the game holds (Picture::key; empty: the default avatar).
-    static void ShowPicture(engine::ui::Node& node, const Picture& picture);
+    static void ShowPicture(IMGLoader& slot, const Picture& picture);
     // The painted avatar for an address such as "images/user_avatar/7.png"
     // or "Useravtar/7"; "" when the address names none.
     static std::string AvatarSprite(std::string_view url);

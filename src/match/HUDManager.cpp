@@ -12,11 +12,11 @@
 #include "engine/Runtime.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/NodeTweens.h"
-#include "match/AlertBox.h"
-#include "match/BusyFriendAlert.h"
 #include "match/Constant.h"
 #include "match/HUDLinks.h"
 #include "match/ScoreDetail.h"
+#include "ui/AlertBox.h"
+#include "ui/BusyAlertBox.h"
 
 namespace {
 
@@ -97,10 +97,7 @@ HUDManager::HUDManager(engine::ui::Node& root, const engine::ui::Layout& layoutF
                        [this](const std::string& arg) { ShowAlertBox(arg != "false"); });
     Handlers::Register(*this, "HUDManager.BackToLogin",
                        [this](const std::string&) { BackToLogin(); });
-    if (engine::Runtime::Inst) {
-        engine::OnUpdate(*this, [this] { OnFrame(); });
-        engine::OnLateUpdate(*this, [this] { alerts_.Prune(); });
-    }
+    if (engine::Runtime::Inst) engine::OnUpdate(*this, [this] { OnFrame(); });
 }
 
 HUDManager::~HUDManager() {
@@ -322,16 +319,16 @@ void HUDManager::ShowMaintanenceAlert() {
     if (HUDLinks::MaintenanceOn()) SetScale(MMNTimerBox, 1);
 }
 
-BusyFriendAlert& HUDManager::ShowBusyFrndAlert(const engine::Json& data) {
-    std::string un;
-    if (auto name = engine::json::ReadText(data, "un")) un = *name;
-    return alerts_.Add(std::make_unique<BusyFriendAlert>(layout, _trans, un));
+BusyAlertBox& HUDManager::ShowBusyFrndAlert(const engine::Json& data) {
+    engine::ui::Node& box = layout.Instantiate(kBusyFriendTemplate, _trans);
+    BusyAlertBox& alert = alerts_.Add<BusyAlertBox>(box);
+    if (auto name = engine::json::ReadText(data, "un")) alert.senderName = *name;
+    return alert;
 }
 
-AlertBox* HUDManager::ShowChallengeAlert(const engine::Json& data) {
-    std::optional<AlertBox::Challenge> challenge = AlertBox::Read(data);
-    if (!challenge) return nullptr;
-    return &alerts_.Add(std::make_unique<AlertBox>(layout, _trans, std::move(*challenge)));
+AlertBox& HUDManager::ShowChallengeAlert(const engine::Json& data) {
+    engine::ui::Node& box = layout.Instantiate(kChallengeTemplate, _trans);
+    return alerts_.Add<AlertBox>(box, data);
 }
 
 void HUDManager::ShowAnotherLoginAlert() {

@@ -29,11 +29,11 @@
 #include "engine/Tween.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Node.h"
-#include "match/HUDAlert.h"
 #include "match/MatchHooks.h"
+#include "ui/PopupList.h"
 
 class AlertBox;
-class BusyFriendAlert;
+class BusyAlertBox;
 
 class HUDManager : public engine::Object, public engine::Singleton<HUDManager>, public IMatchHud {
   public:
@@ -44,6 +44,8 @@ class HUDManager : public engine::Object, public engine::Singleton<HUDManager>, 
     static constexpr float kRejoinFadeWait = 1.f;
     static constexpr float kSlowResponse = 3.f;
     static constexpr float kHomeAfterPrc = 0.5f;
+    static constexpr const char* kBusyFriendTemplate = "BusyFrndAlert";
+    static constexpr const char* kChallengeTemplate = "AlertBox";
 
     // `layout` holds the alert templates; it must outlive the overlay.
     HUDManager(engine::ui::Node& root, const engine::ui::Layout& layout);
@@ -91,11 +93,12 @@ class HUDManager : public engine::Object, public engine::Singleton<HUDManager>, 
 
     // ---- alerts (called by the message handlers and the timers) -----------------
     void ShowMaintanenceAlert();
-    // A busy-friend notice ("BFRR" data, "un": the friend).
-    BusyFriendAlert& ShowBusyFrndAlert(const engine::Json& data);
-    // A buddy's challenge ("FPRR" data during a match); null when the data
-    // lacks a field (logged, nothing shown).
-    AlertBox* ShowChallengeAlert(const engine::Json& data);
+    // A busy-friend notice ("BFRR" data, "un": the friend), a confirmation
+    // box with the template's texts under the overlay.
+    BusyAlertBox& ShowBusyFrndAlert(const engine::Json& data);
+    // A buddy's challenge ("FPRR" data during a match), an in-match challenge
+    // alert under the overlay (one that lacks a field closes at once).
+    AlertBox& ShowChallengeAlert(const engine::Json& data);
     void ShowAnotherLoginAlert();
     void BackToLogin();
 
@@ -106,7 +109,7 @@ class HUDManager : public engine::Object, public engine::Singleton<HUDManager>, 
     // ---- state for tests and the automation -------------------------------------------
     int rejoinSecondsLeft() const { return rejoinSeconds_; }
     bool rejoinCountdownRunning() const { return rejoinCountdown_.running(); }
-    HUDAlertList& alerts() { return alerts_; }
+    PopupList& alerts() { return alerts_; }
 
   private:
     void SetExitTexts();
@@ -118,5 +121,5 @@ class HUDManager : public engine::Object, public engine::Singleton<HUDManager>, 
     engine::Tween alertScale_;
     engine::RoutineHandle rejoinCountdown_;
     int rejoinSeconds_ = 0;
-    HUDAlertList alerts_;
+    PopupList alerts_;
 };

@@ -10,6 +10,7 @@
 #include "match/Constant.h"
 #include "match/HUDLinks.h"
 #include "match/PlayingScript.h"
+#include "services/Avatars.h"
 
 namespace {
 
@@ -21,6 +22,17 @@ void SetScale(engine::ui::Node& node, float s) {
     node.localScale = {s, s, s};
 }
 
+std::unique_ptr<IMGLoader> Loader(engine::ui::Node& root, std::string_view name) {
+    return std::make_unique<IMGLoader>(root.Require(name));
+}
+
+void ShowSprite(IMGLoader& slot, const std::string& sprite) {
+    engine::ui::Node* icon = slot.icon();
+    if (!icon) return;
+    if (!icon->image) icon->image.emplace();
+    icon->image->sprite = sprite;
+}
+
 }  // namespace
 
 ScoreDetail::ScoreDetail(engine::ui::Node& root)
@@ -30,10 +42,10 @@ ScoreDetail::ScoreDetail(engine::ui::Node& root)
       opp_score(root.Require("opp_score")),
       player_set(root.Require("player_set")),
       opp_set(root.Require("opp_set")),
-      UserProfileImage(root.Require("UserProfileImage")),
-      OppProfileImage(root.Require("OppProfileImage")),
-      UserCountryflag(root.Require("UserCountryflag")),
-      OppCountryflag(root.Require("OppCountryflag")),
+      UserProfileImage(Loader(root, "UserProfileImage")),
+      OppProfileImage(Loader(root, "OppProfileImage")),
+      UserCountryflag(Loader(root, "UserCountryflag")),
+      OppCountryflag(Loader(root, "OppCountryflag")),
       userscoreprofile(root.Require("userscoreprofile")),
       Userserve(root.Require("Userserve")),
       Oppserve(root.Require("Oppserve")),
@@ -41,10 +53,10 @@ ScoreDetail::ScoreDetail(engine::ui::Node& root)
       TournamentScrn(root.Require("TournamentScrn")),
       T_UserName(root.Require("T_UserName")),
       T_OppName(root.Require("T_OppName")),
-      T_userProfile(root.Require("T_userProfile")),
-      T_oppProfile(root.Require("T_oppProfile")),
-      T_userflag(root.Require("T_userflag")),
-      T_oppflag(root.Require("T_oppflag")),
+      T_userProfile(Loader(root, "T_userProfile")),
+      T_oppProfile(Loader(root, "T_oppProfile")),
+      T_userflag(Loader(root, "T_userflag")),
+      T_oppflag(Loader(root, "T_oppflag")),
       T_coins_add(root.Require("T_coins_add")),
       Tournament_win_particle(root.Require("Tournament_win_particle")),
       T_tournament_obj(root.Require("T_tournament_obj")),
@@ -88,31 +100,29 @@ void ScoreDetail::UpdatePlayerProfileImage() {
     if (!GS::Inst) return;
     const UserData& user = GS::Inst->userInfo;
     const bool offlineForm = HUDLinks::Online() || !OnlineMatch();
-    if (user.PicUrl.empty()) {
-        HUDLinks::ShowPicture(UserProfileImage, user.PP);
-        HUDLinks::ShowPicture(userscoreprofile, user.PP);
-        return;
-    }
-    HUDLinks::ShowPicture(UserProfileImage, user.PicUrl, offlineForm);
-    HUDLinks::ShowPicture(userscoreprofile, user.PicUrl, offlineForm);
+    if (!userscoreprofile.image) userscoreprofile.image.emplace();
+    userscoreprofile.image->sprite = avatars::SpriteFor(user.PP);
+    if (user.PicUrl.empty())
+        HUDLinks::ShowPicture(*UserProfileImage, user.PP);
+    else
+        HUDLinks::ShowPicture(*UserProfileImage, user.PicUrl, offlineForm);
 }
 
 void ScoreDetail::UpdateOppProfileImage() {
     if (OnlineMatch() && GS::Inst && !GS::Inst->OppInfo.PicUrl.empty())
-        HUDLinks::ShowPicture(OppProfileImage, GS::Inst->OppInfo.PicUrl, false);
+        HUDLinks::ShowPicture(*OppProfileImage, GS::Inst->OppInfo.PicUrl, false);
     else
-        HUDLinks::ShowPicture(OppProfileImage, Constant::DefaultImage);
+        HUDLinks::ShowPicture(*OppProfileImage, Constant::DefaultImage);
 }
 
 void ScoreDetail::Updateflag() {
-    for (engine::ui::Node* flag : {&UserCountryflag, &OppCountryflag}) {
-        if (!flag->image) flag->image.emplace();
-        flag->image->sprite = Constant::DefaultCountry.key;
-    }
+    // A flag is no avatar: the default country's sprite as it stands.
+    ShowSprite(*UserCountryflag, Constant::DefaultCountry.key);
+    ShowSprite(*OppCountryflag, Constant::DefaultCountry.key);
 }
 
 bool ScoreDetail::FillPlayer(const engine::Json& data, const char* key, engine::ui::Node& name,
-                             engine::ui::Node& picture, engine::ui::Node& flag) {
+                             IMGLoader& picture, IMGLoader& flag) {
     engine::json::FieldReader top(data, "tournament win");
     engine::Json player;
     if (!top.GetJson(key, player)) return false;
@@ -135,8 +145,8 @@ void ScoreDetail::SetTournamentData(const engine::Json& data) {
         engine::log::Warning("tournament win: the result is not an object");
         return;
     }
-    if (!FillPlayer(data, "userInfo", T_UserName, T_userProfile, T_userflag)) return;
-    if (!FillPlayer(data, "compInfo", T_OppName, T_oppProfile, T_oppflag)) return;
+    if (!FillPlayer(data, "userInfo", T_UserName, *T_userProfile, *T_userflag)) return;
+    if (!FillPlayer(data, "compInfo", T_OppName, *T_oppProfile, *T_oppflag)) return;
     engine::json::FieldReader r(data, "tournament win");
     std::string coins;
     if (!r.Get("coins", coins)) return;

@@ -12,11 +12,13 @@
 // "Tournament_win_particle"; "T_tournament_obj" with "T_tournament_time".
 // Handler: "ScoreDetail.OnTournamentBtnClicks" ("home", "tournament", "share").
 
+#include <memory>
 #include <string>
 
 #include "engine/Json.h"
 #include "engine/Object.h"
 #include "engine/ui/Node.h"
+#include "services/IMGLoader.h"
 
 class ScoreDetail : public engine::Object, public engine::Singleton<ScoreDetail> {
   public:
@@ -33,13 +35,15 @@ class ScoreDetail : public engine::Object, public engine::Singleton<ScoreDetail>
 
     // ---- score board ----------------------------------------------------------
     engine::ui::Node &player_name, &Opp_name, &player_score, &opp_score, &player_set, &opp_set;
-    engine::ui::Node &UserProfileImage, &OppProfileImage, &UserCountryflag, &OppCountryflag;
+    // Picture loaders of the two pictures and flags.
+    std::unique_ptr<IMGLoader> UserProfileImage, OppProfileImage, UserCountryflag, OppCountryflag;
     engine::ui::Node& userscoreprofile;
     engine::ui::Node &Userserve, &Oppserve;
     engine::ui::Node& _score_board;
     // ---- tournament win panel ---------------------------------------------------
-    engine::ui::Node &TournamentScrn, &T_UserName, &T_OppName, &T_userProfile, &T_oppProfile,
-        &T_userflag, &T_oppflag, &T_coins_add, &Tournament_win_particle;
+    engine::ui::Node &TournamentScrn, &T_UserName, &T_OppName;
+    std::unique_ptr<IMGLoader> T_userProfile, T_oppProfile, T_userflag, T_oppflag;
+    engine::ui::Node &T_coins_add, &Tournament_win_particle;
     engine::ui::Node &T_tournament_obj, &T_tournament_time;
     bool isResultDeclare = false;
 
@@ -60,5 +64,5 @@ class ScoreDetail : public engine::Object, public engine::Singleton<ScoreDetail>
   private:
     static void SetText(engine::ui::Node& node, const std::string& value);
     bool FillPlayer(const engine::Json& data, const char* key, engine::ui::Node& name,
-                    engine::ui::Node& picture, engine::ui::Node& flag);
+                    IMGLoader& picture, IMGLoader& flag);
 };

@@ -83,8 +83,8 @@ TEST_F(OfflineResult, RobotPictureAndThePlayersOwn) {
     Constant::DefaultImage = Picture{"images/user_avatar/6.png"};
     Make();
     result().OnCheckFinalStatus();
-    EXPECT_EQ(result().OPPUI.loader.image->sprite, "Useravtar/6");
-    EXPECT_EQ(result().UserUI.loader.image->sprite, "Useravtar/1");
+    EXPECT_EQ(result().OPPUI.picture.image->sprite, "Useravtar/6");
+    EXPECT_EQ(result().UserUI.picture.image->sprite, "Useravtar/1");
     EXPECT_EQ(result().WinImg.image->sprite, "Useravtar/1");
 }
 

@@ -41,8 +41,8 @@ TEST_F(OnlineResult, NaturalWinDrawsBothSidesAndFliesNineCoinsToThePlayer) {
     EXPECT_EQ(TextOf(result().UserUI.Name), "Player");
     EXPECT_EQ(TextOf(result().OPPUI.Name), "Rival");
     EXPECT_EQ(result().LiveGameStatus.oppIning.Totalpoint, "24");
-    EXPECT_EQ(result().UserUI.loader.image->sprite, "Useravtar/2");
-    EXPECT_EQ(result().OPPUI.loader.image->sprite, "Useravtar/5");
+    EXPECT_EQ(result().UserUI.picture.image->sprite, "Useravtar/2");
+    EXPECT_EQ(result().OPPUI.picture.image->sprite, "Useravtar/5");
     EXPECT_EQ(result().BtnHome.anchoredPosition, GameResult::kHomeLeft);
     EXPECT_EQ((std::vector<std::string>{"stopbg", "stopsfx", "mute"}), sounds);
     Run(1.05f);

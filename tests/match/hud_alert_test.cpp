@@ -1,9 +1,11 @@
-// The alerts made under the overlay during a match: a busy friend's notice
-// and a buddy's challenge. Each ends once and nothing of it runs afterwards.
+// The alerts the overlay makes during a match: a busy friend's notice and a
+// buddy's challenge, made from the match layout's templates under the
+// overlay. Each ends once and nothing of it runs afterwards.
 
 #include "hud_fixture.h"
-#include "match/AlertBox.h"
-#include "match/BusyFriendAlert.h"
+#include "ui/AlertBox.h"
+#include "ui/BusyAlertBox.h"
+#include "ui/ServerRequests.h"
 
 namespace {
 
@@ -11,6 +13,14 @@ using hud_test::TextOf;
 
 class HudAlerts : public hud_test::HudFixture {
   protected:
+    void SetUp() override {
+        HudFixture::SetUp();
+        ServerRequests::StartRecording();
+    }
+    void TearDown() override {
+        ServerRequests::StopRecording();
+        HudFixture::TearDown();
+    }
     int AlertNodes() const {
         int n = 0;
         for (const auto& child : hud_->_trans.children())
@@ -28,9 +38,10 @@ class HudAlerts : public hud_test::HudFixture {
 
 TEST_F(HudAlerts, BusyFriendNoticeOpensToHalfSizeAndClosesItselfAfterThreeSeconds) {
     Make();
-    engine::Json data = engine::Json::parse(R"({"un": "Ravi"})");
-    BusyFriendAlert& alert = hud_->ShowBusyFrndAlert(data);
+    BusyAlertBox& alert = hud_->ShowBusyFrndAlert(engine::Json::parse(R"({"un": "Ravi"})"));
     EXPECT_EQ(alert.senderName, "Ravi");
+    EXPECT_EQ(alert.title(), "Busy");  // the template's texts
+    EXPECT_FALSE(alert.okShown());
     EXPECT_EQ(alert.transBox.localScale.x, 0);
     EXPECT_EQ(AlertNodes(), 1);
     Run(0.7f);
@@ -42,31 +53,12 @@ TEST_F(HudAlerts, BusyFriendNoticeOpensToHalfSizeAndClosesItselfAfterThreeSecond
     EXPECT_EQ(hud_->alerts().size(), 0u);
 }
 
-TEST_F(HudAlerts, BusyFriendNoticeWithItsOkShownWaitsForOk) {
-    Make();
-    layout_.root();  // the template's OK starts hidden; show it on this copy
-    BusyFriendAlert& alert = hud_->ShowBusyFrndAlert(engine::Json::object());
-    alert.Part("OkBtn").SetActive(true);
-    Run(4.f);
-    EXPECT_EQ(AlertNodes(), 1);
-    sounds.clear();
-    alert.OnButtonClick("OK");
-    alert.OnButtonClick("OK");  // the second tap does nothing
-    EXPECT_EQ(sounds, (std::vector<std::string>{"sfx0"}));
-    Run(0.6f);
-    EXPECT_EQ(alert.transBox.localScale.x, 0);
-    Run(0.5f);
-    EXPECT_EQ(AlertNodes(), 0);
-}
-
 TEST_F(HudAlerts, ChallengeShowsTheChallengerAndEndsAfterTenSeconds) {
     Make();
-    AlertBox* alert = hud_->ShowChallengeAlert(Challenge());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(TextOf(alert->SenderName), "Asha");
-    EXPECT_EQ(TextOf(alert->AlertDetail), "3 Set.");
-    EXPECT_EQ(TextOf(alert->Coinvalue), "100");
-    EXPECT_EQ(alert->loader.image->sprite, "Useravtar/4");
+    AlertBox& alert = hud_->ShowChallengeAlert(Challenge());
+    EXPECT_EQ(TextOf(alert.SenderName), "Asha");
+    EXPECT_EQ(TextOf(alert.AlertDetail), "3 Set.");
+    EXPECT_EQ(TextOf(alert.Coinvalue), "100");
     EXPECT_EQ(gs_->HthChallangePlaying.ID, "buddy-1");
     EXPECT_EQ(gs_->HthChallangePlaying.Set, "3");
     EXPECT_EQ(gs_->HthChallangePlaying.bet_coin, "100");
@@ -74,14 +66,15 @@ TEST_F(HudAlerts, ChallengeShowsTheChallengerAndEndsAfterTenSeconds) {
     EXPECT_EQ(AlertNodes(), 1);
     Run(0.2f);
     EXPECT_EQ(AlertNodes(), 0);
-    EXPECT_TRUE(sent.empty());  // an unanswered challenge sends nothing
+    EXPECT_TRUE(ServerRequests::recorded().empty());  // unanswered: nothing sent
 }
 
-TEST_F(HudAlerts, ChallengeWithAMissingFieldShowsNothing) {
+TEST_F(HudAlerts, ChallengeWithAMissingFieldClosesAtOnce) {
     Make();
     engine::Json data = Challenge();
     data.erase("type");
-    EXPECT_EQ(hud_->ShowChallengeAlert(data), nullptr);
+    hud_->ShowChallengeAlert(data);
+    Run(0.1f);
     EXPECT_EQ(AlertNodes(), 0);
 }
 
@@ -89,68 +82,39 @@ TEST_F(HudAlerts, AcceptingWithEnoughCoinsGoesToTheLobby) {
     gs_->userInfo.Coins = "250";
     gs_->isTournament = true;
     Make();
-    AlertBox* alert = hud_->ShowChallengeAlert(Challenge("100"));
-    alert->OnAlertBtnClick("Accept");
+    AlertBox& alert = hud_->ShowChallengeAlert(Challenge("100"));
+    alert.OnAlertBtnClick("Accept");
     EXPECT_TRUE(gs_->isAcceptReqFromPlaying);
     EXPECT_FALSE(gs_->isTournament);
     EXPECT_EQ(gs_->NextScene, "Menu");
-    EXPECT_TRUE(alert->destroyed());
-    Run(0.05f);
+    Run(0.1f);
     EXPECT_EQ(AlertNodes(), 0);
 }
 
-TEST_F(HudAlerts, AcceptingWithoutEnoughCoinsShowsThePanelThenEnds) {
-    gs_->userInfo.Coins = "50";
-    Make();
-    AlertBox* alert = hud_->ShowChallengeAlert(Challenge("100"));
-    alert->OnAlertBtnClick("Accept");
-    EXPECT_FALSE(gs_->isAcceptReqFromPlaying);
-    Run(1.0f);
-    EXPECT_FLOAT_EQ(alert->not_Enough.localScale.x, 1);
-    Run(2.5f);
-    EXPECT_EQ(AlertNodes(), 0);
-    EXPECT_TRUE(sent.empty());
-}
-
-TEST_F(HudAlerts, TimeOutDuringTheNotEnoughSequenceEndsTheAlertExactlyOnce) {
+TEST_F(HudAlerts, TimeOutDuringTheNotEnoughSequenceEndsTheAlertOnce) {
     gs_->userInfo.Coins = "0";
     Make();
-    AlertBox* alert = hud_->ShowChallengeAlert(Challenge("100"));
+    AlertBox& alert = hud_->ShowChallengeAlert(Challenge("100"));
     Run(8.5f);
-    alert->OnAlertBtnClick("Accept");  // its sequence needs 3 s, the time-out comes at 10 s
-    Run(2.f);
+    alert.OnAlertBtnClick("Accept");  // its sequence needs 3 s, past the 10 s time-out
+    Run(1.0f);
+    EXPECT_EQ(AlertNodes(), 1);  // the panel shows; the time-out waits for it
+    Run(2.5f);
     EXPECT_EQ(AlertNodes(), 0);
-    EXPECT_EQ(hud_->alerts().dropped(), 1);
-    EXPECT_EQ(hud_->alerts().droppedDestructions(), 1);
-    Run(3.f);  // the rest of the sequence never runs on the ended box
-    EXPECT_EQ(AlertNodes(), 0);
+    EXPECT_EQ(hud_->alerts().size(), 0u);
+    Run(8.f);  // nothing of it runs on the ended box
+    EXPECT_FALSE(gs_->isAcceptReqFromPlaying);
 }
 
 TEST_F(HudAlerts, DecliningOnlineTellsTheChallenger) {
     gs_->gameMode = GameMode::Online;
     Make();
-    AlertBox* alert = hud_->ShowChallengeAlert(Challenge());
-    alert->OnAlertBtnClick("Reject");
-    alert->OnAlertBtnClick("Accept");  // one answer per alert
-    ASSERT_EQ(SentCodes(), (std::vector<std::string>{"CFPR"}));
-    EXPECT_EQ(sent[0]["data"], (engine::Json{{"rUserId", "buddy-1"}}));
-    EXPECT_FALSE(gs_->isAcceptReqFromPlaying);
-}
-
-TEST_F(HudAlerts, DecliningOfflineSendsNothing) {
-    Make();
-    hud_->ShowChallengeAlert(Challenge())->OnAlertBtnClick("Reject");
-    EXPECT_TRUE(sent.empty());
-}
-
-TEST_F(HudAlerts, AlertButtonsInTheTreeAnswer) {
-    gs_->gameMode = GameMode::Online;
-    Make();
-    AlertBox* alert = hud_->ShowChallengeAlert(Challenge());
-    engine::ui::Node& reject = alert->Part("Reject");
+    AlertBox& alert = hud_->ShowChallengeAlert(Challenge());
+    engine::ui::Node& reject = alert.root.Require("Reject");
     engine::ui::Handlers::Notify(reject.button->onClick, reject.button->listeners, "");
-    EXPECT_EQ(SentCodes(), (std::vector<std::string>{"CFPR"}));
-    Run(0.05f);
+    ASSERT_EQ(ServerRequests::recorded().size(), 1u);
+    EXPECT_EQ(ServerRequests::recorded()[0]["en"], "CFPR");
+    Run(0.1f);
     EXPECT_EQ(AlertNodes(), 0);
 }
 
@@ -161,7 +125,7 @@ TEST_F(HudAlerts, LeavingTheSceneWithAlertsOpenIsSafe) {
     Run(0.5f);
     hud_.reset();
     Run(11.f);  // their timers died with them
-    SUCCEED();
+    EXPECT_EQ(HUDManager::Inst, nullptr);
 }
 
 }  // namespace

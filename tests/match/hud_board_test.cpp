@@ -59,12 +59,13 @@ TEST_F(HudBoard, PicturesFollowTheModeAndTheRobotsAvatar) {
     gs_->OppInfo.PicUrl = "images/user_avatar/12.png";
     Constant::DefaultImage = Picture{"images/user_avatar/7.png"};
     score_->UpdateOppProfileImage();
-    EXPECT_EQ(score_->OppProfileImage.image->sprite, "Useravtar/7");  // offline: the robot's
+    EXPECT_EQ(score_->OppProfileImage->icon()->image->sprite,
+              "Useravtar/7");  // offline: the robot's
     gs_->gameMode = GameMode::Online;
     score_->UpdateOppProfileImage();
-    EXPECT_EQ(score_->OppProfileImage.image->sprite, "Useravtar/12");
+    EXPECT_EQ(score_->OppProfileImage->icon()->image->sprite, "Useravtar/12");
     score_->UpdatePlayerProfileImage();
-    EXPECT_EQ(score_->UserProfileImage.image->sprite, "Useravtar/1");  // default picture
+    EXPECT_EQ(score_->UserProfileImage->icon()->image->sprite, "Useravtar/1");  // default picture
 }
 
 TEST_F(HudBoard, PictureLoaderGetsTheOfflineFlag) {
@@ -111,8 +112,8 @@ TEST_F(HudBoard, TournamentWinPanelShowsBothPlayersAndThePrize) {
     EXPECT_EQ(score_->TournamentScrn.localScale.x, 1);
     EXPECT_EQ(TextOf(score_->T_UserName), "Me");
     EXPECT_EQ(TextOf(score_->T_OppName), "Robo");
-    EXPECT_EQ(score_->T_userProfile.image->sprite, "Useravtar/3");
-    EXPECT_EQ(score_->T_oppProfile.image->sprite, "Useravtar/9");
+    EXPECT_EQ(score_->T_userProfile->icon()->image->sprite, "Useravtar/3");
+    EXPECT_EQ(score_->T_oppProfile->icon()->image->sprite, "Useravtar/9");
     EXPECT_EQ(TextOf(score_->T_coins_add), "5000");
     EXPECT_FALSE(gs_->isTournament);
     EXPECT_TRUE(score_->Tournament_win_particle.active);
@@ -172,8 +173,8 @@ TEST_F(HudBoard, FlagsShowTheDefaultCountry) {
     Constant::DefaultCountry = Picture{"flag/default"};
     Make();
     hud_->Updateflag();
-    EXPECT_EQ(score_->UserCountryflag.image->sprite, "flag/default");
-    EXPECT_EQ(score_->OppCountryflag.image->sprite, "flag/default");
+    EXPECT_EQ(score_->UserCountryflag->icon()->image->sprite, "flag/default");
+    EXPECT_EQ(score_->OppCountryflag->icon()->image->sprite, "flag/default");
 }
 
 }  // namespace
