@@ -57,6 +57,7 @@ void RegisterScenes(engine::SceneManager& scenes, const Options& options) {
             *pending = false;
             GS& gs = *GS::Inst;
             gs.Gameset = games;
+            gs.gameInfo.Gameset = games;  // the rules end the match by this count
             gs.StartNewMatch(GameMode::Offline, games, 0);
             gs.curInningInfo.isMyService = true;
             gs.LoadNextScene("TableTennis");
