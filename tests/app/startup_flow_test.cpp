@@ -85,14 +85,15 @@ TEST_F(StartUp, TheIndicatorAndTheStripsServeEveryScene) {
     ASSERT_NE(NetworkPreLoader::Inst, nullptr);
     ASSERT_TRUE(RunUntilScene("Loading", 5));
 
-    // A request sent during "Loading" keeps its indicator into the lobby.
+    // A request sent during "Loading" keeps its indicator into the next scene.
     Loading::Inst->ShowLodingIndicator();
-    ASSERT_TRUE(RunUntilScene("Menu", 10));
+    ASSERT_TRUE(RunUntilScene("Wait", 10));
     EXPECT_EQ(Loading::Inst, indicator);
     EXPECT_EQ(UITransition::Inst, strips);
     EXPECT_TRUE(Loading::Inst->isShown());
     EXPECT_NE(app::FindVisible("Overlay/Loading"), nullptr);
-    Seconds(20 - 5.5f + 0.2f);  // 20 s after the show
+    // The lobby's dashboard hides it as it opens.
+    ASSERT_TRUE(RunUntilScene("Menu", 10));
     EXPECT_FALSE(Loading::Inst->isShown());
     EXPECT_EQ(app::FindVisible("Overlay/Loading"), nullptr);
 

@@ -1,0 +1,130 @@
+#include "lobby/LobbyScreens.h"
+
+#include "core/ScreenNames.h"
+#include "core/TennisEventManager.h"
+#include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Handlers.h"
+#include "engine/ui/Node.h"
+#include "lifecycle/TossSelectionPool.h"
+#include "lobby/CoinToBat.h"
+#include "lobby/MainDashboard.h"
+#include "lobby/NotEnought.h"
+#include "lobby/UIHeader.h"
+#include "ui/ClickSound.h"
+#include "ui/DataAlert.h"
+#include "ui/FrndReqAlertBox.h"
+#include "ui/Help.h"
+#include "ui/UIAlert.h"
+
+namespace {
+constexpr const char* kHomeHandler = "BackToLobby.OnBackToLobby";
+}
+
+LobbyScreens::LobbyScreens(engine::ui::Canvas& canvas, engine::graph::Node& viewRoot)
+    : canvas_(canvas) {
+    engine::ui::Layout& layout = canvas.layout();
+    // Hidden copies of the templates that fly (coins into the pot, rackets).
+    prototypes_ = &canvas.root().CreateChild("Prototypes");
+    prototypes_->active = false;
+    coinPrefab_ = &layout.Instantiate("CoinPrefb", *prototypes_);
+    racketPrefab_ = &layout.Instantiate("RacketPrefeb", *prototypes_);
+
+    dataAlert_ = std::make_unique<DataAlert>(layout.Require("DataAlert"));
+    uiAlert_ = std::make_unique<UIAlert>(layout.Require("UIAlert"));
+    banner_ = std::make_unique<FrndReqAlertBox>(layout.Require("FrndReqAlert"));
+    help_ = std::make_unique<Help>(layout.Require("Help"));
+    notEnough_ = std::make_unique<NotEnought>(layout.Require("NotEnough"));
+    coinToBat_ = std::make_unique<CoinToBat>(layout.Require("ConvertScreen"),
+                                             layout.Require("MagicracketAlert"));
+    toss_ = std::make_unique<TossSelectionPool>(layout.Require("TossSelection"), viewRoot);
+    header_ = std::make_unique<UIHeader>(layout.Require("Header"), canvas, racketPrefab_);
+    dashboard_ = std::make_unique<MainDashboard>(canvas);
+    Connect();
+}
+
+LobbyScreens::~LobbyScreens() {
+    Disconnect();
+    dashboard_.reset();
+    header_.reset();
+    toss_.reset();
+}
+
+bool LobbyScreens::HasScreen(std::string_view name) const {
+    return canvas_.layout().Find(name) != nullptr;
+}
+
+void LobbyScreens::ReportMissingConnection() {
+    if (onMissingConnection) onMissingConnection();
+    if (dashboard_) dashboard_->ShowConformationMessage(AlertType::MyNWError);
+}
+
+void LobbyScreens::Connect() {
+    MainDashboard* dash = dashboard_.get();
+    UIHeader* header = header_.get();
+    TossSelectionPool* toss = toss_.get();
+    auto hasScreen = [this](std::string_view name) { return HasScreen(name); };
+    auto missing = [this] { ReportMissingConnection(); };
+    auto setTitle = [dash](const std::string& title) {
+        if (!dash->TossSelectionDetailTxt.text) dash->TossSelectionDetailTxt.text.emplace();
+        dash->TossSelectionDetailTxt.text->value = title;
+    };
+
+    TossSelectionPool::Hooks& t = TossSelectionPool::hooks;
+    t.mainAvatarSprite = [dash] { return dash->mainavatar.image->sprite; };
+    t.coinPrefab = [this] { return coinPrefab_; };
+    t.canvasSize = [this] { return canvas_.size(); };
+    t.setHeaderActive = [header](bool on) { header->SetActive(on); };
+    t.showMissingPermission = [dash] { dash->ShowMissingPerAlert(); };
+    t.showConfirmation = [dash](int type) {
+        if (auto alert = AlertTypeFromInt(type)) dash->ShowConformationMessage(*alert);
+    };
+    t.setMatchTitle = setTitle;
+    t.missingConnection = missing;
+
+    FrndReqAlertBox::hooks.setMatchTitle = setTitle;
+    FrndReqAlertBox::hooks.hideTossWaiting = [toss] { toss->ShowWaitingProcess(false); };
+    Help::highlightNoOption = [header] { header->HighLightOption(-1); };
+    NotEnought::highlightOption = [header](int id) { header->HighLightOption(id); };
+    UIHeader::hooks.hasScreen = hasScreen;
+    UIHeader::hooks.showMissingPermission = [dash] { dash->ShowMissingPerAlert(); };
+    MainDashboard::hooks.hasScreen = hasScreen;
+    MainDashboard::hooks.missingConnection = missing;
+
+    // Leaving the toss screen: until the rematch-and-leave screens join the
+    // lobby, a player who has no opponent yet goes back to the dashboard.
+    if (!engine::ui::Handlers::Has(kHomeHandler)) {
+        engine::ui::Handlers::Register(*this, kHomeHandler, [toss](const std::string&) {
+            PlayClickSound();
+            if (toss->isOpponentMatch) {
+                engine::log::Info("TossSelection: an opponent is already found; staying");
+                return;
+            }
+            TennisEventManager::OpenScreen(screen::DashBoard);
+        });
+    }
+}
+
+void LobbyScreens::Disconnect() {
+    TossSelectionPool::Hooks& t = TossSelectionPool::hooks;
+    t.mainAvatarSprite = nullptr;
+    t.coinPrefab = nullptr;
+    t.canvasSize = nullptr;
+    t.setHeaderActive = nullptr;
+    t.showMissingPermission = nullptr;
+    t.showConfirmation = nullptr;
+    t.setMatchTitle = nullptr;
+    t.missingConnection = nullptr;
+    FrndReqAlertBox::hooks.setMatchTitle = nullptr;
+    FrndReqAlertBox::hooks.hideTossWaiting = nullptr;
+    Help::highlightNoOption = nullptr;
+    NotEnought::highlightOption = nullptr;
+    UIHeader::hooks.hasScreen = nullptr;
+    UIHeader::hooks.showMissingPermission = nullptr;
+    MainDashboard::hooks.hasScreen = nullptr;
+    MainDashboard::hooks.missingConnection = nullptr;
+}
+
+void LobbyScreens::Start() {
+    dashboard_->LobbyStart();
+}
