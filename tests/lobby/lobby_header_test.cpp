@@ -1,0 +1,152 @@
+// The lobby header: balances written "#,##0", the first-run and stored
+// offline profile, the online profile saved for offline play, the name and
+// coin events, the navigation options and the social-login box.
+
+#include "lobby_fixture.h"
+
+namespace {
+
+using lobby_test::TextOf;
+
+class Header : public lobby_test::LobbyFixture {};
+
+TEST_F(Header, AFirstOfflineStartShowsTheFirstRunProfile) {
+    gs_->gameMode = GameMode::Offline;
+    MakeLobby();
+    EXPECT_EQ(TextOf(header().TxtName), "TL-1111");
+    EXPECT_EQ(TextOf(header().TxtCoin), "10,000");
+    EXPECT_EQ(TextOf(header().TxtFrndz), "0");
+    EXPECT_EQ(TextOf(header().TxtRacket), "25");
+    EXPECT_EQ(gs_->userInfo.Name, "TL-1111");
+    EXPECT_EQ(gs_->userInfo.Coins, "10000");
+    EXPECT_EQ(gs_->userInfo.Rackets, "25");
+    EXPECT_EQ(Constant::DefaultImage.key.rfind("Useravtar/", 0), 0u);
+}
+
+TEST_F(Header, OfflineShowsTheProfileOfTheLastOnlineSession) {
+    gs_->gameMode = GameMode::Online;
+    gs_->userInfo.Name = "Alexandrina Smith";
+    gs_->userInfo.Coins = "12345";
+    gs_->userInfo.Rackets = "999";
+    gs_->userInfo.Frndz = "7";
+    gs_->userInfo.Inbox = "2";
+    gs_->userInfo.Notific = "0";
+    std::vector<std::string> names;
+    TennisEventManager::OnUpdateUserName.Subscribe(
+        owner_, [&names](const std::string& n) { names.push_back(n); });
+    MakeLobby();
+    EXPECT_EQ(TextOf(header().TxtName), "Alexandri S.");
+    EXPECT_EQ(TextOf(header().TxtCoin), "12,345");
+    EXPECT_EQ(TextOf(header().TxtRacket), "999");
+    EXPECT_EQ(names, std::vector<std::string>{"Alexandri S."});
+    EXPECT_TRUE(header().InboxBuzz.active);
+    EXPECT_FALSE(header().NotifBuzz.active);
+    EXPECT_EQ(prefs::GetString(prefs::coin), "12,345");
+    EXPECT_EQ(prefs::GetString(prefs::name), "Alexandri S.");
+
+    // The next offline start shows what was saved, and keeps readable numbers.
+    lobby_.reset();
+    gs_->gameMode = GameMode::Offline;
+    gs_->userInfo = UserData{};
+    MakeLobby();
+    EXPECT_EQ(TextOf(header().TxtName), "Alexandri S.");
+    EXPECT_EQ(TextOf(header().TxtCoin), "12,345");
+    EXPECT_EQ(TextOf(header().TxtFrndz), "7");
+    EXPECT_EQ(gs_->userInfo.Coins, "12345");
+    EXPECT_EQ(engine::json::ParseFloat(gs_->userInfo.Coins), 12345.f);
+}
+
+TEST_F(Header, BalanceUpdatesAndNamesAreEscaped) {
+    gs_->gameMode = GameMode::Online;
+    gs_->userInfo.Name = "<b>Bold</b>";
+    MakeLobby();
+    EXPECT_EQ(TextOf(header().TxtName).find("<b>"), std::string::npos);
+    TennisEventManager::UpdateCoins("1234567");
+    EXPECT_EQ(TextOf(header().TxtCoin), "1,234,567");
+    TennisEventManager::UpdateCoins("lots");
+    EXPECT_EQ(TextOf(header().TxtCoin), "1,234,567");
+    gs_->userInfo.Rackets = "30";
+    header().UpdateRackets();
+    EXPECT_EQ(TextOf(header().TxtRacket), "30");
+    // While the toss screen has the header off, coin events pass it by.
+    header().SetActive(false);
+    TennisEventManager::UpdateCoins("5");
+    EXPECT_EQ(TextOf(header().TxtCoin), "1,234,567");
+    header().SetActive(true);
+    TennisEventManager::UpdateCoins("5");
+    EXPECT_EQ(TextOf(header().TxtCoin), "5");
+}
+
+TEST_F(Header, OptionsOpenTheirScreensAndAreIgnoredWhileBusy) {
+    gs_->gameMode = GameMode::Offline;
+    MakeLobby({"Store", "Setting"});
+    opened_.clear();
+    gs_->isCanTouchUI = false;
+    header().OnButtonClick(3);
+    EXPECT_TRUE(opened_.empty());
+    gs_->isCanTouchUI = true;
+    header().OnButtonClick(3);
+    EXPECT_EQ(opened_, std::vector<std::string>{"Store"});
+    EXPECT_EQ(header().highlighted(), 3);
+    EXPECT_EQ(header().lastOptID, 3);
+    EXPECT_FALSE(gs_->isCanTouchUI);  // the store lets taps in again
+    gs_->isCanTouchUI = true;
+    header().OnButtonClick(7);
+    EXPECT_EQ(gs_->PreviousWindow, "Setting");
+    gs_->isCanTouchUI = true;
+    EXPECT_TRUE(engine::ui::Handlers::Call("UIHeader.OnButtonClick", "0"));
+    EXPECT_EQ(opened_.back(), "DashBoard");
+    EXPECT_TRUE(dash().isShown());
+    EXPECT_TRUE(gs_->isCanTouchUI);
+}
+
+TEST_F(Header, AScreenTheLobbyLacksIsRefusedWithoutLockingTheLobby) {
+    gs_->gameMode = GameMode::Offline;
+    MakeLobby();
+    opened_.clear();
+    for (int id : {1, 2, 4, 6, 8}) header().OnButtonClick(id);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(gs_->isCanTouchUI);
+    EXPECT_TRUE(dash().isShown());
+    header().OnButtonClick(42);
+    EXPECT_TRUE(gs_->isCanTouchUI);
+}
+
+TEST_F(Header, InvitingAsAGuestOffersTheSocialLoginAndIsNeverRemembered) {
+    gs_->gameMode = GameMode::Offline;
+    MakeLobby({"Store"});
+    header().OnButtonClick(3);
+    gs_->isCanTouchUI = true;
+    header().OnButtonClick(5);
+    EXPECT_TRUE(Shown(header().FBLoginAlertBox));
+    EXPECT_TRUE(gs_->isCanTouchUI);
+    EXPECT_EQ(header().lastOptID, 3);
+    engine::ui::Handlers::Call("UIHeader.OnFBLoginClicked", "Cancel");
+    EXPECT_TRUE(Hidden(header().FBLoginAlertBox));
+    EXPECT_EQ(header().highlighted(), 3);
+}
+
+TEST_F(Header, TheSocialLoginLogsOut) {
+    gs_->gameMode = GameMode::Offline;
+    prefs::SetString(prefs::SSN, "GUEST");
+    MakeLobby();
+    header().OnFBLoginClicked("Logout");
+    EXPECT_EQ(prefs::GetString(prefs::SSN), "");
+    EXPECT_EQ(sent().back(), Msg(R"({"en":"LOGOUT","data":{}})"));
+    EXPECT_EQ(gs_->NextScene, "Login");
+    EXPECT_FALSE(gs_->isCanTouchUI);
+}
+
+TEST_F(Header, RacketsFlyIntoTheBalanceAndGo) {
+    gs_->gameMode = GameMode::Offline;
+    MakeLobby();
+    engine::ui::Node& claim = header()._claimRacketBtn;
+    header().ClaimRacketAdded();
+    EXPECT_EQ(claim.childCount(), 1);
+    Seconds(0.85f);
+    EXPECT_EQ(claim.childCount(), 9);
+    Seconds(1.2f);
+    EXPECT_EQ(claim.childCount(), 0);
+}
+
+}  // namespace
