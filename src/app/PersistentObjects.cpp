@@ -9,12 +9,15 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "lobby/LobbyScreens.h"
 #include "net/GameSocketClient.h"
+#include "net/NetworkCheck.h"
 #include "net/NetworkPreLoader.h"
 #include "net/SocketHandler.h"
 #include "engine/services/Preferences.h"
 #include "services/AudioDevice.h"
 #include "services/SoundManager.h"
+#include "ui/ServerRequests.h"
 
 namespace app {
 
@@ -61,6 +64,10 @@ PersistentObjects::~PersistentObjects() {
     transition_.reset();
     overlay_.reset();
     SocketHandler::configuration = {};
+    ServerRequests::SetSink(nullptr);
+    ServerRequests::isConnected = nullptr;
+    ServerRequests::connectionSpeed = nullptr;
+    LobbyScreens::onMissingConnection = nullptr;
 }
 
 void PersistentObjects::CreateSharedUi() {
@@ -103,6 +110,21 @@ void PersistentObjects::ConnectSharedUi() {
     };
     NetworkPreLoader::startup.restartAssetLoader = [] {
         if (AssetLoader::Inst) AssetLoader::Inst->Start();
+    };
+
+    // The screens' requests go out through the socket session; an online step
+    // of the lobby that finds no server reports it to the connection overlay.
+    ServerRequests::SetSink([](const engine::Json& envelope) {
+        if (SocketHandler::Inst) SocketHandler::Inst->SendData(envelope);
+    });
+    ServerRequests::isConnected = [] {
+        return SocketHandler::Inst && SocketHandler::Inst->IsConnected();
+    };
+    ServerRequests::connectionSpeed = [] {
+        return NetworkCheck::_Speed > 0 ? NetworkCheck::_Speed : 1;
+    };
+    LobbyScreens::onMissingConnection = [] {
+        if (NetworkPreLoader::Inst) NetworkPreLoader::Inst->OnNwConnetionSlow();
     };
 }
 
