@@ -331,6 +331,28 @@ void UIHeader::OnFBLoginClicked(const std::string& arg) {
     FBLoginAlertBox.localScale = engine::Vec3::zero();
 }
 
+void UIHeader::OnReConnectWithFB() {
+    if (!GS::Inst) return;
+    GS::Inst->LoadNextScene(scene::Menu);
+    if (hooks.reconnectSocial) hooks.reconnectSocial();
+}
+
+void UIHeader::LoadPreviousScreen() {
+    if (GS::Inst && GS::Inst->PrevScreen == UIScreen::Profile && hooks.showProfileAgain)
+        hooks.showProfileAgain();
+}
+
+void UIHeader::SaveTheProfiledata() {
+    auto shown = [](const engine::ui::Node& node) {
+        return engine::ui::PlainText(node.text ? node.text->value : "");
+    };
+    prefs::SetString(prefs::frds, shown(TxtFrndz));
+    prefs::SetString(prefs::coin, shown(TxtCoin));
+    prefs::SetString(prefs::racket, shown(TxtRacket));
+    prefs::SetString(prefs::name, shown(TxtName));
+    prefs::Save();
+}
+
 // ---- flying rackets -----------------------------------------------------------------
 
 namespace {

@@ -75,6 +75,12 @@ class UIHeader : public engine::Object, public engine::Singleton<UIHeader> {
     void ClaimRacketAdded();
     void DeducteRacket(int count);
     void OnFBLoginClicked(const std::string& arg);
+    // The lobby again, with the social network's login next (the socket closes).
+    void OnReConnectWithFB();
+    // Back from customisation: the profile screen comes back when it was the way in.
+    void LoadPreviousScreen();
+    // The four texts shown now as the offline profile ("frds", "coin", "racket", "name").
+    void SaveTheProfiledata();
     void SetActive(bool active);
     bool active() const;
     // The option highlighted now (-1: none).
@@ -87,8 +93,10 @@ class UIHeader : public engine::Object, public engine::Singleton<UIHeader> {
         std::function<void()> emptyBetList;       // online: the bet list (option taps)
         std::function<void(int)> setBuddiesList;  // Buddies.ListIndex
         std::function<void()> showMissingPermission;
-        std::function<bool()> socialSession;  // the login is the social network's
-        std::function<void()> logout;         // "LOGOUT" and the login scene
+        std::function<bool()> socialSession;     // the login is the social network's
+        std::function<void()> logout;            // "LOGOUT" and the login scene
+        std::function<void()> reconnectSocial;   // LoginProcess LastCallFB, socket closed
+        std::function<void()> showProfileAgain;  // ProfileScreen.SetAway(false)
     };
     static inline Hooks hooks;
 

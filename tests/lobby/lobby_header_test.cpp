@@ -150,3 +150,39 @@ TEST_F(Header, RacketsFlyIntoTheBalanceAndGo) {
 }
 
 }  // namespace
+
+namespace {
+
+class HeaderProfile : public lobby_test::LobbyFixture {};
+
+TEST_F(HeaderProfile, TheShownProfileIsSavedForOfflinePlay) {
+    gs_->gameMode = GameMode::Online;
+    gs_->userInfo.Name = "Kim <b>Lee";
+    gs_->userInfo.Coins = "4321";
+    gs_->userInfo.Rackets = "3";
+    MakeLobby();
+    prefs::Delete(prefs::name);
+    header().SaveTheProfiledata();
+    EXPECT_EQ(prefs::GetString(prefs::name), "Kim <.");
+    EXPECT_EQ(prefs::GetString(prefs::coin), "4,321");
+    EXPECT_EQ(prefs::GetString(prefs::racket), "3");
+}
+
+TEST_F(HeaderProfile, BackFromCustomisationAndReconnecting) {
+    gs_->gameMode = GameMode::Online;
+    int profiles = 0, reconnects = 0;
+    UIHeader::hooks.showProfileAgain = [&] { ++profiles; };
+    UIHeader::hooks.reconnectSocial = [&] { ++reconnects; };
+    MakeLobby();
+    header().LoadPreviousScreen();
+    EXPECT_EQ(profiles, 0);
+    gs_->PrevScreen = UIScreen::Profile;
+    header().LoadPreviousScreen();
+    EXPECT_EQ(profiles, 1);
+    gs_->NextScene = "";
+    header().OnReConnectWithFB();
+    EXPECT_EQ(gs_->NextScene, "Menu");
+    EXPECT_EQ(reconnects, 1);
+}
+
+}  // namespace
