@@ -7,28 +7,36 @@
 #include "engine/graph/TextureNames.h"
 
 namespace {
-constexpr float kRadius = 0.9f;
+constexpr float kRadius = 0.75f;
 constexpr float kThickness = 0.1f;
 // The coin lies in the x-y plane facing the camera (-z) when tipped up by -90
 // degrees about x; a half turn more shows the other face.
 constexpr float kFacingX = -90;
+// Above the versus label, as the lobby's camera sees it.
+constexpr engine::Vec3 kRest{0, 1.95f, 0};
+
+engine::graph::Material Lit(engine::graph::Material m) {
+    m.unlit = true;  // the lobby has no light of its own to speak of
+    return m;
+}
 }  // namespace
 
 TossCoin::TossCoin(engine::graph::Node& parent) : node(parent.Create("Coin3D")) {
     namespace g = engine::graph;
     node.setMesh(g::MakeCylinder(kRadius, kThickness, 40));
-    node.setMaterials({g::Material::Colored({0.85f, 0.65f, 0.13f, 1})});
+    node.setMaterials({Lit(g::Material::Colored({0.85f, 0.65f, 0.13f, 1}))});
     g::Node& head = node.Create("HeadFace");
     head.setMesh(g::MakeDisc(kRadius * 0.92f, 40));
     head.setLocalPosition({0, kThickness / 2 + 0.002f, 0});
-    head.setMaterials({g::Material::Textured(g::textures::kCoinIcon)});
+    head.setMaterials({Lit(g::Material::Textured(g::textures::kCoinIcon))});
     g::Node& tail = node.Create("TailFace");
     tail.setMesh(g::MakeDisc(kRadius * 0.92f, 40));
     tail.setLocalPosition({0, -kThickness / 2 - 0.002f, 0});
     tail.setLocalEulerAngles({180, 0, 0});
-    tail.setMaterials({g::Material::Textured(g::textures::kStarIcon, {0.9f, 0.9f, 0.95f, 1})});
+    tail.setMaterials({Lit(g::Material::Textured(g::textures::kStarIcon, {0.9f, 0.9f, 0.95f, 1}))});
     node.setLocalEulerAngles({kFacingX, 0, 0});
-    rest_ = node.localPosition();
+    node.setLocalPosition(kRest);
+    rest_ = kRest;
     Hide();
     anim.AddState("Head", [this] { Flip("Head"); });
     anim.AddState("Tails", [this] { Flip("Tails"); });

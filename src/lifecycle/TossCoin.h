@@ -20,7 +20,7 @@ class TossCoin : public engine::Object {
   public:
     static constexpr float kFlipSeconds = 2.5f;
     static constexpr int kTurns = 6;            // whole turns before landing
-    static constexpr float kJumpHeight = 1.2f;  // world units
+    static constexpr float kJumpHeight = 0.7f;  // world units
     static constexpr float kScaleSeconds = 0.5f;
 
     explicit TossCoin(engine::graph::Node& parent);

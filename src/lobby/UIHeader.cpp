@@ -200,6 +200,8 @@ void UIHeader::SetOfflineData() {
     user.Coins = coins;
     user.Frndz = friends;
     user.Rackets = rackets;
+    SetInboxBuzz();
+    SetNotificationBuzz();
 }
 
 void UIHeader::SetProfilePic() {
