@@ -172,3 +172,77 @@ TEST(PngDecode, RefusesPicturesLargerThanTheLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+// Gives every whole chunk its right checksum again, so that damage inside the
+// compressed data reaches the inflater.
+void FixChecksums(std::string& png) {
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        auto u = [&png](size_t i) { return static_cast<unsigned char>(png[i]); };
+        std::uint32_t len = (u(at) << 24) | (u(at + 1) << 16) | (u(at + 2) << 8) | u(at + 3);
+        if (len > png.size() - at - 12) return;
+        std::uint32_t crc = Crc(png.substr(at + 4, len + 4));
+        for (int i = 0; i < 4; ++i) png[at + 8 + len + i] = static_cast<char>(crc >> (24 - 8 * i));
+        at += 12 + len;
+    }
+}
+
+// Damaged copies of good pictures (flipped bytes, cut ends, grown lengths,
+// with and without checksums made right again) are decoded or refused, never
+// read out of bounds: thousands of seeded mutations of every kind above.
+TEST(PngDecode, DamagedPicturesAreRefusedOrDecodedNeverOverrun) {
+    std::uint64_t state = 0x9e3779b97f4a7c15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<std::string> seeds;
+    for (const PngCase& c : kCases) seeds.push_back(FromBase64(c.base64));
+    seeds.push_back(pictures::EncodePng(Checker(30, 20)));
+    int decoded = 0, refused = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string png = seeds[next() % seeds.size()];
+        int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = 8 + next() % (png.size() - 8);
+            switch (next() % 3) {
+                case 0:
+                    png[at] = static_cast<char>(next());
+                    break;
+                case 1:
+                    png.resize(at);
+                    break;
+                default:
+                    png.insert(at, std::string(1 + next() % 8, static_cast<char>(next())));
+            }
+            if (png.size() <= 8) break;
+        }
+        if (round % 2) FixChecksums(png);
+        std::string error;
+        auto pixels = pictures::DecodePng(png, &error);
+        if (pixels) {
+            ++decoded;
+            EXPECT_EQ(pixels->rgba.size(), static_cast<size_t>(pixels->width) * pixels->height * 4);
+        } else {
+            ++refused;
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    EXPECT_GT(refused, 2000);
+    EXPECT_EQ(decoded + refused, 4000);
+}
+
+}  // namespace
