@@ -69,7 +69,7 @@ std::optional<engine::Vec2> FindClickable(const std::string& nameOrPath, std::st
             continue;
         }
         engine::Vec2 point = canvas->ScreenCenter(*node);
-        auto* events = engine::ui::EventSystem::Inst;
+        engine::ui::EventSystem* events = engine::ui::EventSystem::Inst;
         if (events) {
             auto hit = events->HitAt(point);
             if (!hit.node || !(IsAncestorOrSelf(node, hit.node) ||

@@ -8,7 +8,7 @@ namespace app {
 namespace {
 
 engine::graph::Scene* ActiveView() {
-    auto* scenes = engine::SceneManager::Inst;
+    engine::SceneManager* scenes = engine::SceneManager::Inst;
     engine::Scene* scene = scenes ? scenes->activeScene() : nullptr;
     return scene ? scene->view() : nullptr;
 }

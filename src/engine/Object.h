@@ -4,6 +4,7 @@
 // the owner is destroyed the Life expires, and the work is dropped before it
 // would run again, so nothing ever runs against a destroyed object.
 
+#include <cstddef>
 #include <memory>
 
 namespace engine {
@@ -32,15 +33,40 @@ inline bool Alive(const Life& life) { return !life.expired(); }
 
 // A process-wide instance of T, reachable as T::Inst while it exists: set when
 // it is created, cleared when it is destroyed. Callers check it for null.
+//
+// T::Inst reads like a T* (->, *, comparisons, conversion to T*). It keeps the
+// Singleton base and turns it into a T* only when read: the base constructor
+// runs before T exists, and a pointer to T may not be formed from it then.
 template <class T>
 class Singleton {
 public:
-    inline static T* Inst = nullptr;
+    class Instance {
+    public:
+        T* get() const { return base_ ? static_cast<T*>(base_) : nullptr; }
+        operator T*() const { return get(); }
+        T* operator->() const { return get(); }
+        T& operator*() const { return *get(); }
+        // Tests may point Inst elsewhere or clear it.
+        Instance& operator=(T* object) {
+            base_ = object;
+            return *this;
+        }
+        Instance& operator=(std::nullptr_t) {
+            base_ = nullptr;
+            return *this;
+        }
+
+    private:
+        friend class Singleton;
+        Singleton* base_ = nullptr;
+    };
+
+    inline static Instance Inst;
 
 protected:
-    Singleton() { Inst = static_cast<T*>(this); }
+    Singleton() { Inst.base_ = this; }
     ~Singleton() {
-        if (Inst == static_cast<T*>(this)) Inst = nullptr;
+        if (Inst.base_ == this) Inst.base_ = nullptr;
     }
 };
 
