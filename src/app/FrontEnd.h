@@ -19,8 +19,6 @@ public:
     virtual void Render() = 0;
     // The player closed the window.
     virtual bool quitRequested() const = 0;
-    // Whether the display paces frames itself (vsync), so the loop need not sleep.
-    virtual bool paced() const = 0;
     // Writes the last drawn frame as a PNG; false with a reason when it cannot.
     virtual bool Screenshot(const std::string& path, std::string& error) = 0;
     // The sound device (a silent one when there is no sound).
@@ -32,7 +30,6 @@ public:
     void PumpEvents() override {}
     void Render() override {}
     bool quitRequested() const override { return false; }
-    bool paced() const override { return false; }
     bool Screenshot(const std::string&, std::string& error) override {
         error = "no window in headless mode";
         return false;

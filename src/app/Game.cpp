@@ -160,7 +160,9 @@ int Game::Run() {
             last = now;
         }
         Frame(delta);
-        if (!options_.fast && !frontEnd_->paced()) {
+        // At most 60 frames a second even where the display does not pace the
+        // swap (no vsync): a menu must not spin a core. --fast runs flat out.
+        if (!options_.fast) {
             auto next = last + std::chrono::duration_cast<Clock::duration>(
                                    std::chrono::duration<float>(kFastFrame));
             std::this_thread::sleep_until(next);

@@ -21,7 +21,6 @@ public:
     void PumpEvents() override { frontEnd_->PumpEvents(); }
     void Render() override { frontEnd_->Draw(ActiveView()); }
     bool quitRequested() const override { return frontEnd_->window().quitRequested(); }
-    bool paced() const override { return true; }
 
     bool Screenshot(const std::string& path, std::string& error) override {
         if (frontEnd_->SaveScreenshot(path, ActiveView())) return true;

@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
     if (!options->headless) {
         frontEnd = app::MakeWindowedFrontEnd(*options, error);
         if (!frontEnd) {
+            // Without a window the game can still run a script; played by hand it cannot.
+            if (options->scriptFile.empty() && !options->control) {
+                std::cerr << "tabletennis: no window (" << error
+                          << "); use --headless with --script or --control to run without one\n";
+                return 1;
+            }
             engine::log::Error("no window (" + error + "); running headless");
         }
     }
