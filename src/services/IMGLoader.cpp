@@ -170,6 +170,8 @@ void IMGLoader::LoadIMG(std::string_view url, bool offline) {
             }
         }
     }
+    // No address (a player with no picture yet): what is shown stays.
+    if (url.empty() || address.empty()) return;
     engine::HttpRequest request;
     request.url = address;
     request.maxBytes = kMaxPictureBytes;
