@@ -1,8 +1,14 @@
 #include "server/WebRoutes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/Log.h"
 
@@ -84,16 +90,57 @@ std::string_view PictureType(const fs::path& file) {
     return "";
 }
 
-bool ReadWhole(const fs::path& file, std::string& out) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kLargestFile || ec)
+// Closes the descriptor when the read is over, whatever the path out.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// Reads `path` when it is a regular file of a sensible size. The checks are made
+// on the opened descriptor, so what is read is what was checked. O_NONBLOCK keeps
+// a FIFO from holding the request: it opens at once and is refused as not regular.
+// With `root` (a resolved folder), the file must also lie inside it once every
+// link is followed: its resolved path must be under root and name the very file
+// that was opened.
+bool ReadWhole(const std::string& path, const std::string& root, std::string& out) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return false;
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        static_cast<size_t>(opened.st_size) > kLargestFile)
         return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    out = buffer.str();
-    return true;
+    if (!root.empty()) {
+        std::string resolved = RealPath(path);
+        struct stat named {};
+        if (resolved.rfind(root + "/", 0) != 0 || ::stat(resolved.c_str(), &named) != 0 ||
+            named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+            return false;
+    }
+    out.clear();
+    out.reserve(static_cast<size_t>(opened.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        out.append(buffer, static_cast<size_t>(got));
+        if (out.size() > kLargestFile) return false;  // grew while being read
+    }
 }
 
 }  // namespace
@@ -155,18 +202,22 @@ WebResponse WebRoutes::Configuration(const ParsedTarget& target) const {
 WebResponse WebRoutes::FileFrom(const std::string& folder, std::string_view name,
                                 std::string_view contentType, std::string_view fallback) const {
     std::string body;
-    if (!folder.empty() && ReadWhole(fs::path(folder) / std::string(name), body))
+    if (!folder.empty() && ReadWhole((fs::path(folder) / std::string(name)).string(), "", body))
         return {200, std::string(contentType), std::move(body)};
     return {200, std::string(contentType), std::string(fallback)};
 }
 
 WebResponse WebRoutes::Picture(std::string_view relative) const {
     if (!SafeRelative(relative)) return Text(404, "not found");
-    fs::path file = fs::path(settings_.imagesDir) / std::string(relative);
+    // Links are followed, but nothing outside the folder is served: a link that
+    // leads out of it answers as a missing file does.
+    std::string root = RealPath(settings_.imagesDir);
+    if (root.empty()) return Text(404, "not found");
+    fs::path file = fs::path(root) / std::string(relative);
     if (PictureType(file).empty()) file += ".png";  // addresses may leave the extension out
     std::string_view type = PictureType(file);
     std::string body;
-    if (type.empty() || !ReadWhole(file, body)) return Text(404, "not found");
+    if (type.empty() || !ReadWhole(file.string(), root, body)) return Text(404, "not found");
     return {200, std::string(type), std::move(body)};
 }
 

@@ -10,7 +10,9 @@
 //   /socket.io/ without a WebSocket upgrade   400: only WebSocket is spoken
 //
 // Paths from outside never leave their folder: "..", backslashes, control
-// characters and anything but letters, digits and "._-/" are refused.
+// characters and anything but letters, digits and "._-/" are refused. A picture
+// is served only when it is a regular file inside the images folder once links
+// are resolved; anything else answers 404 as a missing file does.
 
 #include <map>
 #include <string>

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "TempDir.h"
 #include "server/WebRoutes.h"
 
 namespace {
@@ -74,6 +79,89 @@ TEST(WebRoutes, ServesPicturesOnlyFromTheirFolder) {
         "/images/../../../../etc/hostname",
     };
     for (const char* target : refused) EXPECT_EQ(web.Answer({"GET", target}).status, 404) << target;
+}
+
+// An images folder beside a folder it must not leak, with every kind of entry
+// a careless or hostile deployment could leave in it.
+class ImagesFolder : public testing::Test {
+  protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const fs::path root = dir_.path();
+        fs::create_directories(root / "images/sub");
+        fs::create_directories(root / "outside");
+        std::ofstream(root / "images/inside.png") << "inside picture";
+        std::ofstream(root / "images/sub/deeper.png") << "deeper picture";
+        std::ofstream(root / "outside/secret.png") << "secret picture";
+        fs::create_symlink("/etc/passwd", root / "images/passwd.png");
+        fs::create_symlink("../outside/secret.png", root / "images/link.png");
+        fs::create_symlink(root / "outside/secret.png", root / "images/absolute.png");
+        fs::create_symlink("../outside", root / "images/out");
+        fs::create_symlink("nowhere.png", root / "images/dangling.png");
+        fs::create_directories(root / "images/folder.png");
+        ASSERT_EQ(::mkfifo((root / "images/fifo.png").c_str(), 0600), 0);
+        fs::create_symlink("inside.png", root / "images/alias.png");
+        fs::create_symlink("../images/sub/deeper.png", root / "images/roundabout.png");
+        fs::create_symlink("sub", root / "images/shortcut");
+        fs::create_symlink("images", root / "linked-images");
+        settings_ = Settings();
+        settings_.imagesDir = dir_ / "images";
+    }
+
+    testing_support::TempDir dir_{"images"};
+    server::ServerSettings settings_;
+};
+
+TEST_F(ImagesFolder, RefusesWhatLiesOutsideOrIsNotARegularFile) {
+    server::WebRoutes web(settings_, 8443);
+    const char* refused[] = {
+        "/images/passwd.png",             // a link to a system file
+        "/images/passwd",                 // the same, extension left out
+        "/images/link.png",               // a relative link out of the folder
+        "/images/absolute.png",           // an absolute link out of the folder
+        "/images/out/secret.png",         // through a linked folder out
+        "/images/dangling.png",           // a link to nothing
+        "/images/../outside/secret.png",  // climbing out by name
+        "/images/folder.png",             // a folder
+        "/images/sub",                    // a folder, extension left out
+        "/images/fifo.png",               // a FIFO: must answer at once, not wait for a writer
+    };
+    for (const char* target : refused) {
+        auto answer = web.Answer({"GET", target});
+        EXPECT_EQ(answer.status, 404) << target;
+        EXPECT_EQ(answer.body, "not found") << target;
+    }
+}
+
+TEST_F(ImagesFolder, ServesLinksThatStayInside) {
+    struct Case {
+        const char* target;
+        const char* body;
+    };
+    const Case served[] = {
+        {"/images/inside.png", "inside picture"},
+        {"/images/alias.png", "inside picture"},
+        {"/images/alias", "inside picture"},
+        {"/images/roundabout.png", "deeper picture"},  // out by name and back in
+        {"/images/shortcut/deeper.png", "deeper picture"},
+    };
+    for (bool linkedFolder : {false, true}) {
+        // The images folder may itself be reached through a link.
+        if (linkedFolder) settings_.imagesDir = dir_ / "linked-images";
+        server::WebRoutes web(settings_, 8443);
+        for (const Case& c : served) {
+            auto answer = web.Answer({"GET", c.target});
+            EXPECT_EQ(answer.status, 200) << c.target << " linked folder " << linkedFolder;
+            EXPECT_EQ(answer.body, c.body) << c.target;
+            EXPECT_EQ(answer.contentType, "image/png");
+        }
+    }
+}
+
+TEST_F(ImagesFolder, AMissingFolderServesNothing) {
+    settings_.imagesDir = dir_ / "no-such-folder";
+    server::WebRoutes web(settings_, 8443);
+    EXPECT_EQ(web.Answer({"GET", "/images/inside.png"}).status, 404);
 }
 
 TEST(WebRoutes, ServesPagesAndTheMoreGamesList) {
