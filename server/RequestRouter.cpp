@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "protocol/Envelope.h"
+#include "protocol/LogForm.h"
 
 namespace server {
 
@@ -20,8 +21,8 @@ bool RequestRouter::Has(std::string_view code) const {
 }
 
 engine::Json RequestRouter::ErrorEnvelope(std::string_view code, std::string_view message) {
-    return protocol::MakeEnvelope(protocol::kErrorCode,
-                                  {{"code", std::string(code)}, {"message", std::string(message)}});
+    return protocol::MakeEnvelope(protocol::kErrorCode, {{"code", protocol::ShortCode(code)},
+                                                         {"message", std::string(message)}});
 }
 
 void RequestRouter::Dispatch(RequestContext& context, const engine::Json& envelope,
@@ -29,8 +30,9 @@ void RequestRouter::Dispatch(RequestContext& context, const engine::Json& envelo
     bool chat = via == protocol::Carrier::Chat;
     auto refuse = [&](std::string_view code, std::string_view message) {
         if (logRefusals_)
-            engine::log::Info("session " + context.SessionId() + ": \"" + std::string(code) +
-                              "\" refused (" + std::string(message) + ")");
+            engine::log::Info("session " + context.SessionId() + ": \"" +
+                              protocol::ShortCode(code) + "\" refused (" + std::string(message) +
+                              ")");
         if (!chat) context.Reply(ErrorEnvelope(code, message));
     };
     std::optional<std::string> code = protocol::EventCode(envelope);

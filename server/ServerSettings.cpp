@@ -181,8 +181,8 @@ std::optional<engine::Json> ReadFile(const std::string& path, std::string& error
     std::stringstream text;
     text << in.rdbuf();
     std::string body = text.str();
-    engine::Json value = engine::Json::parse(body, nullptr, false);
-    if (value.is_discarded() || !value.is_object()) {
+    std::optional<engine::Json> value = engine::json::ParseQuietly(body).value;
+    if (!value || !value->is_object()) {
         error = "settings file " + path + " is not a JSON object";
         return std::nullopt;
     }

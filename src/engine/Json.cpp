@@ -10,13 +10,56 @@
 
 namespace engine::json {
 
-std::optional<Json> Parse(std::string_view text, std::string_view what) {
+int NestingDepth(std::string_view text, int stopAbove) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;  // the escaped character, whatever it is, cannot end the string
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > stopAbove) return deepest;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+ParseResult ParseQuietly(std::string_view text, int mostNesting) {
+    ParseResult result;
+    if (NestingDepth(text, mostNesting) > mostNesting) {
+        result.fault = ParseFault::TooDeep;
+        result.error = "nested deeper than " + std::to_string(mostNesting) + " levels";
+        return result;
+    }
     try {
-        return Json::parse(text.begin(), text.end());
+        result.value = Json::parse(text.begin(), text.end());
     } catch (const std::exception& e) {
-        log::Warning(std::string(what) + ": not valid JSON (" + e.what() + ")");
+        result.fault = ParseFault::NotJson;
+        result.error = e.what();
+    }
+    return result;
+}
+
+std::optional<Json> Parse(std::string_view text, std::string_view what) {
+    ParseResult parsed = ParseQuietly(text);
+    if (!parsed.value) {
+        log::Warning(std::string(what) + ": not valid JSON (" + parsed.error + ")");
         return std::nullopt;
     }
+    return std::move(parsed.value);
 }
 
 std::string Print(const Json& value) {

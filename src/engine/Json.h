@@ -5,12 +5,11 @@
 // then parse, so "5", 5 and "5.0" read alike and a missing field stops the handler.
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/Math.h"
 
@@ -21,8 +20,31 @@ using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std:
 
 namespace json {
 
-// Parses text; nullopt (and a log line naming `what`) when it is not JSON.
+// The deepest nesting of arrays and objects accepted from outside input. Every
+// message, file and answer the game or the server reads stays far below it;
+// printing, copying and destroying a value recurse once per level, so a value
+// nested 100,000 deep would end the process on its stack.
+inline constexpr int kMostNesting = 64;
+
+enum class ParseFault { None, NotJson, TooDeep };
+
+struct ParseResult {
+    std::optional<Json> value;
+    ParseFault fault = ParseFault::None;
+    std::string error;  // why, when there is no value
+};
+
+// Parses text with no log line; refuses nesting deeper than `mostNesting`
+// before anything is built. Every parse of outside input goes through here
+// (or through Parse below).
+ParseResult ParseQuietly(std::string_view text, int mostNesting = kMostNesting);
+// Parses text; nullopt (and a log line naming `what`) when it is not JSON or
+// nests too deep.
 std::optional<Json> Parse(std::string_view text, std::string_view what = "json");
+// The deepest nesting of arrays and objects in JSON text, counted without
+// parsing (brackets inside strings do not count); stops counting once above
+// `stopAbove`. Linear, no recursion, any bytes.
+int NestingDepth(std::string_view text, int stopAbove = kMostNesting);
 // Compact print, UTF-8 kept as is.
 std::string Print(const Json& value);
 
@@ -51,7 +73,7 @@ std::optional<bool> ParseBool(std::string_view text);
 //   int points = 0; std::string name;
 //   if (!r.Get("pts", points) || !r.Get("name", name)) return;
 class FieldReader {
-public:
+  public:
     FieldReader(const Json& object, std::string_view handler);
     bool Get(std::string_view key, std::string& out);
     bool Get(std::string_view key, int& out);
@@ -62,7 +84,7 @@ public:
     bool GetJson(std::string_view key, Json& out);
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool Fail(std::string_view key);
     const Json& object_;
     std::string handler_;

@@ -30,8 +30,9 @@ std::string EncodeOpenPayload(const OpenHandshake& handshake) {
 }
 
 std::optional<OpenHandshake> ParseOpenPayload(std::string_view payload) {
-    engine::Json open = engine::Json::parse(payload.begin(), payload.end(), nullptr, false);
-    if (open.is_discarded() || !open.is_object()) return std::nullopt;
+    engine::json::ParseResult parsed = engine::json::ParseQuietly(payload);
+    if (!parsed.value || !parsed.value->is_object()) return std::nullopt;
+    const engine::Json& open = *parsed.value;
     auto integer = [&](const char* key, std::int64_t& out) {
         auto it = open.find(key);
         if (it == open.end() || !it->is_number_integer()) return false;

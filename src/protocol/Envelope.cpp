@@ -1,6 +1,7 @@
 #include "protocol/Envelope.h"
 
 #include "engine/Log.h"
+#include "protocol/LogForm.h"
 
 namespace protocol {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 void MaskInPlace(engine::Json& value) {
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if (it.key() == "at" || it.key() == "dids") {
+            if (IsSecretKey(it.key())) {
                 it.value() = "****";
             } else {
                 MaskInPlace(it.value());
@@ -17,12 +18,6 @@ void MaskInPlace(engine::Json& value) {
     } else if (value.is_array()) {
         for (auto& item : value) MaskInPlace(item);
     }
-}
-
-std::optional<engine::Json> ParseQuietly(std::string_view text) {
-    engine::Json value = engine::Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -41,6 +36,10 @@ std::optional<std::string> EventCode(const engine::Json& envelope) {
 engine::Json MaskedForLog(const engine::Json& envelope) {
     engine::Json copy = envelope;
     MaskInPlace(copy);
+    if (copy.is_object()) {
+        auto code = copy.find("en");
+        if (code != copy.end()) *code = ShortCode(engine::json::Text(*code));
+    }
     return copy;
 }
 
@@ -58,6 +57,8 @@ std::string_view Describe(OpenFailure failure) {
             return "\"data\" does not decrypt";
         case OpenFailure::NotJson:
             return "plain text is not JSON";
+        case OpenFailure::TooDeep:
+            return "plain text nests too deep";
         case OpenFailure::NotAnEnvelope:
             return "plain text is not a JSON object";
     }
@@ -101,10 +102,11 @@ std::optional<engine::Json> EnvelopeCodec::Open(const engine::Json& argument,
         return fail(plain.fault == CipherFault::NotBase64 ? OpenFailure::NotBase64
                                                           : OpenFailure::NotDecryptable);
     }
-    std::optional<engine::Json> envelope = ParseQuietly(plain.text);
-    if (!envelope) return fail(OpenFailure::NotJson);
-    if (!envelope->is_object()) return fail(OpenFailure::NotAnEnvelope);
-    return envelope;
+    engine::json::ParseResult envelope = engine::json::ParseQuietly(plain.text);
+    if (envelope.fault == engine::json::ParseFault::TooDeep) return fail(OpenFailure::TooDeep);
+    if (!envelope.value) return fail(OpenFailure::NotJson);
+    if (!envelope.value->is_object()) return fail(OpenFailure::NotAnEnvelope);
+    return std::move(envelope.value);
 }
 
 }  // namespace protocol

@@ -27,8 +27,9 @@ engine::Json MakeEnvelope(std::string_view code, engine::Json data = engine::Jso
 // or the envelope is not an object.
 std::optional<std::string> EventCode(const engine::Json& envelope);
 
-// A copy for the log: the values of the token fields "at" and "dids", at any
-// depth, become "****".
+// A copy for the log: the value of every secret key (IsSecretKey: "at", "dids",
+// tokens, receipts, signatures, any case), at any depth, becomes "****", and the
+// event code is shown in its short form (ShortCode).
 engine::Json MaskedForLog(const engine::Json& envelope);
 
 // Why an Open failed (for the log line); every step of the way in has its reason.
@@ -39,6 +40,7 @@ enum class OpenFailure {
     NotBase64,
     NotDecryptable,
     NotJson,
+    TooDeep,  // nests deeper than engine::json::kMostNesting
     NotAnEnvelope
 };
 std::string_view Describe(OpenFailure failure);

@@ -94,8 +94,10 @@ void ServerProtocol::OnMessage(const SocketPacket& packet, ProtocolOutput& out) 
         out.frames.push_back(ConnectAnswerFrame(socketSid_));
         return;
     }
-    if (packet.nsp != "/") return;  // nothing lives on other namespaces
-    if (state_ != State::Joined) {
+    // Only the main namespace can be joined, so a packet for any other one, or
+    // for the main one before its join, is out of order: the official server
+    // closes such a connection too.
+    if (packet.nsp != "/" || state_ != State::Joined) {
         engine::log::Warning("session " + engineSid_ + ": packet before joining the namespace");
         CloseWith("parse error: packet before joining the namespace", out);
         return;

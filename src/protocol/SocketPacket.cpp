@@ -57,9 +57,11 @@ SocketDecodeResult DecodeSocketPacket(std::string_view text) {
     }
     if (at < text.size()) {
         std::string_view json = text.substr(at);
-        engine::Json data = engine::Json::parse(json.begin(), json.end(), nullptr, false);
-        if (data.is_discarded()) return Refuse("socket.io payload is not JSON");
-        packet.data = std::move(data);
+        engine::json::ParseResult data = engine::json::ParseQuietly(json);
+        if (data.fault == engine::json::ParseFault::TooDeep)
+            return Refuse("socket.io payload nests too deep");
+        if (!data.value) return Refuse("socket.io payload is not JSON");
+        packet.data = std::move(data.value);
     }
     if (packet.ackId && packet.type != SocketType::Event && packet.type != SocketType::Ack)
         return Refuse("ack id on a packet that takes none");

@@ -1,6 +1,7 @@
+#include "engine/Json.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/Json.h"
 #include "engine/Log.h"
 
 using engine::Json;
@@ -83,6 +84,45 @@ TEST(JsonParse, BadTextIsALogLineNotAThrow) {
     engine::log::Capture capture;
     EXPECT_FALSE(Parse("{\"a\":", "settings").has_value());
     EXPECT_TRUE(capture.Contains("settings"));
+}
+
+TEST(JsonParse, NestingDepthCountsBracketsOutsideStrings) {
+    struct Case {
+        const char* text;
+        int depth;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"5", 0},
+        {"[]", 1},
+        {"{\"a\":[1,{\"b\":[]}]}", 4},
+        {"[[],[],[[]]]", 3},
+        {"\"[[[[\"", 0},
+        {"[\"]]]\\\"[[\"]", 1},  // an escaped quote does not end the string
+        {"[\"\\\\\",[[]]]", 3},  // an escaped backslash does
+        {"]]]][", 1},            // stray closers never go below zero
+        {"{\"\\u005b\":1}", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NestingDepth(c.text), c.depth) << c.text;
+}
+
+TEST(JsonParse, RefusesNestingAboveTheLimitBeforeBuildingAnything) {
+    auto nested = [](int levels, char open, char close) {
+        std::string s(levels, open);
+        return s + std::string(levels, close);
+    };
+    EXPECT_TRUE(ParseQuietly(nested(kMostNesting, '[', ']')).value.has_value());
+    for (const std::string& text : {nested(kMostNesting + 1, '[', ']'), nested(150000, '[', ']'),
+                                    std::string(150000, '['), nested(100000, '{', '}')}) {
+        ParseResult result = ParseQuietly(text);
+        EXPECT_FALSE(result.value.has_value());
+        EXPECT_EQ(result.fault, ParseFault::TooDeep);
+    }
+    EXPECT_EQ(ParseQuietly("{\"a\":").fault, ParseFault::NotJson);
+
+    engine::log::Capture capture;
+    EXPECT_FALSE(Parse(nested(1000, '[', ']'), "layout").has_value());
+    EXPECT_TRUE(capture.Contains("layout: not valid JSON (nested deeper than 64 levels)"));
 }
 
 TEST(VectorText, FormatsOneDecimalAndParsesBack) {

@@ -3,6 +3,7 @@
 #include "protocol/AesCipher.h"
 #include "protocol/Base64.h"
 #include "protocol/Envelope.h"
+#include "protocol/LogForm.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ TEST(Envelope, OpenNamesEveryWayIn) {
         {Json{{"data", protocol::EncodeBase64("0123456789")}}, OpenFailure::NotDecryptable},
         {sealedText("not json"), OpenFailure::NotJson},
         {sealedText("[1,2]"), OpenFailure::NotAnEnvelope},
+        {sealedText(R"({"en":"RLR","data":)" + std::string(100000, '[') + std::string(100000, ']') +
+                    "}"),
+         OpenFailure::TooDeep},
         {Json{{"data", 5}}, OpenFailure::NotBase64},
     };
     for (const auto& c : cases) {
@@ -93,6 +97,26 @@ TEST(Envelope, EventCodeFollowsTheReadingRule) {
     EXPECT_FALSE(protocol::EventCode(Json::array()).has_value());
 }
 
+TEST(Envelope, SecretKeysAreKnownInAnyCase) {
+    for (const char* key : {"at", "AT", "At", "accessToken", "access_token", "ACCESSTOKEN", "dids",
+                            "DIDS", "token", "fbToken", "id_token", "receipt", "purchaseReceipt",
+                            "signature", "Signature", "sig", "clientSecret", "password"})
+        EXPECT_TRUE(protocol::IsSecretKey(key)) << key;
+    for (const char* key : {"en", "data", "name", "coins", "uid", "ati", "date", "status"})
+        EXPECT_FALSE(protocol::IsSecretKey(key)) << key;
+}
+
+TEST(Envelope, ShortCodeKeepsOurCodesAndCutsTheRest) {
+    EXPECT_EQ(protocol::ShortCode("RLR"), "RLR");
+    EXPECT_EQ(protocol::ShortCode("ROUND_TIME_START"), "ROUND_TIME_START");
+    EXPECT_EQ(protocol::ShortCode("ROUND_TIME_STARTX"), "ROUN...(17 bytes)");
+    EXPECT_EQ(protocol::ShortCode("NOPE"), "NOPE");
+    EXPECT_EQ(protocol::ShortCode(std::string("a\0b\x1b[31m\n", 8)), "a?b?[31m");
+    std::string token = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    EXPECT_EQ(protocol::ShortCode(token), "9f86...(64 bytes)");
+    EXPECT_LT(protocol::ShortCode(std::string(1 << 20, 'x')).size(), 32u);
+}
+
 TEST(Envelope, MaskedForLogHidesTokensAtAnyDepth) {
     Json envelope = Envelope("RLR", {{"at", "secret-token"},
                                      {"fdata", {{"dids", "device-ids"}, {"name", "x"}}},
@@ -105,6 +129,15 @@ TEST(Envelope, MaskedForLogHidesTokensAtAnyDepth) {
     EXPECT_EQ(masked["data"]["at"], "****");
     EXPECT_EQ(masked["data"]["fdata"]["name"], "x");
     EXPECT_EQ(envelope["data"]["at"], "secret-token");  // the original is untouched
+
+    Json other =
+        Envelope("x7Kq2mZp9Lw4Rt8Vb3Nc6Yd1Hf5Gj0Sa",
+                 {{"AT", "t3"},
+                  {"accessToken", "t4"},
+                  {"deep", {{"Receipt", "t5"}, {"list", Json::array({{{"TOKEN", "t6"}}})}}}});
+    printed = engine::json::Print(protocol::MaskedForLog(other));
+    for (const char* secret : {"t3", "t4", "t5", "t6", "x7Kq2mZp9Lw4"})
+        EXPECT_EQ(printed.find(secret), std::string::npos) << secret << " in " << printed;
 }
 
 }  // namespace

@@ -142,12 +142,53 @@ TEST(ServerProtocol, BadInputClosesThisConnection) {
     }
 }
 
-TEST(ServerProtocol, AnEventBeforeTheJoinCloses) {
-    Fixture f;
-    f.server.Start(f.now, f.out);
-    f.Receive(R"(42["req",{}])");
-    EXPECT_TRUE(f.out.close);
-    EXPECT_TRUE(f.out.events.empty());
+TEST(ServerProtocol, AnEventForANamespaceNotJoinedCloses) {
+    struct Case {
+        bool joined;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {false, R"(42["req",{}])"},       {false, R"(42/admin,["req",{}])"},
+        {false, R"(42/x,1["req",{}])"},   {false, "41/admin,"},
+        {true, R"(42/admin,["req",{}])"}, {true, R"(43/admin,1[])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        Fixture f;
+        if (c.joined)
+            f.Join();
+        else
+            f.server.Start(f.now, f.out);
+        f.Receive(c.frame);
+        EXPECT_TRUE(f.out.close);
+        EXPECT_TRUE(f.out.events.empty());
+    }
+}
+
+TEST(ServerProtocol, DeeplyNestedFramesCloseThisConnection) {
+    // Before the join, after it, as the event's argument and as its name's sibling.
+    const std::string deep = std::string(150000, '[') + std::string(150000, ']');
+    const std::string objects = [] {
+        std::string s;
+        for (int i = 0; i < 100000; ++i) s += "{\"a\":";
+        return s + "1" + std::string(100000, '}');
+    }();
+    for (bool joined : {false, true}) {
+        for (const std::string& payload : {deep, objects}) {
+            Fixture f;
+            protocol::ProtocolOptions roomy = ShortTimes();
+            roomy.maxPayload = 10'000'000;
+            ServerProtocol server{"e", "s", roomy};
+            server.Start(f.now, f.out);
+            if (joined) server.OnFrame("40", f.now, f.out);
+            f.out.Clear();
+            server.OnFrame(R"(42["x",)" + payload + "]", f.now, f.out);
+            EXPECT_TRUE(f.out.close);
+            EXPECT_TRUE(f.out.events.empty());
+            EXPECT_NE(f.out.closeReason.find("nests too deep"), std::string::npos)
+                << f.out.closeReason;
+        }
+    }
 }
 
 TEST(ServerProtocol, AFrameAboveTheMaximumCloses) {

@@ -31,8 +31,8 @@ void FilePreferences::Load() {
         KeepDamagedFile();
         return;
     }
-    Json parsed = Json::parse(read.bytes, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::optional<Json> parsed = json::ParseQuietly(read.bytes).value;
+    if (!parsed || !parsed->is_object()) {
         log::Warning("Preferences: " + path_ +
                      " is damaged (not a JSON object); starting with an empty store");
         KeepDamagedFile();
@@ -40,7 +40,7 @@ void FilePreferences::Load() {
     }
     // Members of other kinds (from a newer version, or edited by hand) are kept
     // as they are and saved back; the typed getters return their fallback.
-    ReplaceValues(std::move(parsed));
+    ReplaceValues(std::move(*parsed));
 }
 
 void FilePreferences::KeepDamagedFile() {

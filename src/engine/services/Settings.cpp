@@ -88,11 +88,11 @@ bool Settings::Load(const std::string& path) {
     if (read.status != files::ReadStatus::Ok) {
         log::Warning("Settings: " + read.error + "; the defaults stay");
     } else {
-        Json parsed = Json::parse(read.bytes, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
+        std::optional<Json> parsed = json::ParseQuietly(read.bytes).value;
+        if (!parsed || !parsed->is_object()) {
             log::Error("Settings: " + path + " is damaged (not a JSON object); the defaults stay");
         } else {
-            for (const auto& [name, value] : parsed.items()) Assign(values, name, value, path);
+            for (const auto& [name, value] : parsed->items()) Assign(values, name, value, path);
             ok = true;
         }
     }

@@ -82,19 +82,17 @@ Layout Layout::LoadScene(std::string_view scene) {
 }
 
 Layout Layout::Parse(std::string_view text, const std::string& file) {
-    Json json;
-    try {
-        json = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
+    json::ParseResult parsed = json::ParseQuietly(text);
+    if (!parsed.value) {
         // The parser's message carries the line and column.
-        log::Error("layout " + file + ": not valid JSON (" + e.what() +
+        log::Error("layout " + file + ": not valid JSON (" + parsed.error +
                    "); the scene gets an empty UI");
         Layout empty;
         empty.file_ = file;
         empty.root_->sourceFile = file;
         return empty;
     }
-    return FromJson(json, file);
+    return FromJson(*parsed.value, file);
 }
 
 Layout Layout::FromJson(const Json& json, const std::string& file) {
