@@ -67,8 +67,14 @@ std::optional<WebSocketAddress> ParseWebSocketAddress(std::string_view url, std:
         }
     }
     if (out.host.empty()) return Fail(error, "empty host");
+    // A host name is letters, digits, '-', '.' and '_'; an IPv6 literal adds ':'
+    // and '%' for its zone. Anything else (NUL, control bytes, blanks, non-ASCII)
+    // would reach the resolver, the TLS name check and the Host header as is.
+    bool literal = !authority.empty() && authority[0] == '[';
     for (char c : out.host) {
-        if (std::isspace(static_cast<unsigned char>(c)) || c == '/' || c == '[' || c == ']')
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_';
+        if (!plain && !(literal && (c == ':' || c == '%')))
             return Fail(error, "bad character in host");
     }
     if (!portText.empty()) {

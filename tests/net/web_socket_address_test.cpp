@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "net/WebSocketAddress.h"
 
 namespace {
@@ -56,6 +58,33 @@ TEST(WebSocketAddress, RefusesWhatIsNotAWebSocketAddress) {
         EXPECT_FALSE(net::ParseWebSocketAddress(url, &error).has_value());
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(WebSocketAddress, RefusesHostsWithBytesNoHostNameHas) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "wss://local\0host:3000/"s,
+        "wss://localhost\0.evil.example/"s,
+        "wss://\0/"s,
+        "wss://host\r\nX-Injected: 1/"s,
+        "wss://ho\tst/"s,
+        "wss://ho st/"s,
+        "wss://ho\x7fst/"s,
+        "wss://h\xc3\xb6st/"s,
+        "wss://host\\evil/"s,
+        "wss://[::1\0]:5/"s,
+        "wss://[::1 ]/"s,
+        "wss://ho%00st/"s,
+    };
+    for (const std::string& url : cases) {
+        SCOPED_TRACE(testing::PrintToString(url));
+        std::string error;
+        EXPECT_FALSE(net::ParseWebSocketAddress(url, &error).has_value());
+        EXPECT_EQ(error, "bad character in host");
+    }
+    EXPECT_EQ(net::ParseWebSocketAddress("wss://[fe80::1%eth0]:5/")->host, "fe80::1%eth0");
+    EXPECT_EQ(net::ParseWebSocketAddress("wss://game-1.ex_ample.com/")->host,
+              "game-1.ex_ample.com");
 }
 
 TEST(WebSocketAddress, HostHeaderBracketsIpv6) {
