@@ -1,12 +1,25 @@
 #include "server/Storage.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "server/SqlStatement.h"
 
 namespace server {
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kKeySize = 32;
 
 // Version 1: the accounts of the players. A guest is known by its device id, a
 // social login by its social id; the access token names a signed-in session.
@@ -25,9 +38,179 @@ CREATE TABLE accounts (
 );
 CREATE INDEX accounts_by_device ON accounts(device_id);
 )sql",
+    // Version 2: only a keyed digest of each access token is kept. Tokens stored
+    // in the clear by version 1 are replaced by their digests, so their holders
+    // still sign in with them; an empty token was never a usable one.
+    R"sql(
+ALTER TABLE accounts RENAME COLUMN access_token TO token_digest;
+UPDATE accounts SET token_digest =
+    CASE WHEN token_digest = '' THEN NULL ELSE secret_digest(token_digest) END
+    WHERE token_digest IS NOT NULL;
+)sql",
 };
 
+std::string Errno(int error) {
+    return std::strerror(error);
+}
+
+bool OwnedByUs(const struct stat& info) {
+    return info.st_uid == ::geteuid();
+}
+
+// Takes group and other access away from a file or folder we own that has it.
+void Tighten(int fd, const struct stat& info, const std::string& name) {
+    if ((info.st_mode & 077) == 0 || !OwnedByUs(info)) return;
+    if (::fchmod(fd, info.st_mode & 07700) == 0)
+        engine::log::Info(name + " was open to other users; now readable by its owner only");
+    else
+        engine::log::Error("cannot make " + name + " owner only: " + Errno(errno));
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The database file is made owner only before SQLite first opens it: SQLite
+// gives its -wal and -shm files the mode of the database file, so they follow.
+// Left-overs of an earlier run with looser modes are tightened.
+bool PrepareDatabaseFile(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::string name = path + suffix;
+        int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (*suffix ? 0 : O_CREAT);
+        Descriptor fd(::open(name.c_str(), flags, 0600));
+        if (fd.get() < 0) {
+            if (*suffix && errno == ENOENT) continue;
+            engine::log::Error("storage: cannot open " + name + ": " + Errno(errno));
+            return false;
+        }
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            engine::log::Error("storage: " + name + " is not a regular file");
+            return false;
+        }
+        Tighten(fd.get(), info, "storage: " + name);
+    }
+    return true;
+}
+
+enum class KeyRead { kRead, kMissing, kRefused };
+
+KeyRead ReadKey(const fs::path& file, std::string& key) {
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return KeyRead::kMissing;
+        engine::log::Error("storage: cannot read " + file.string() + ": " + Errno(errno));
+        return KeyRead::kRefused;
+    }
+    struct stat info {};
+    char bytes[kKeySize + 1];
+    ssize_t got = -1;
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode))
+        got = ::read(fd.get(), bytes, sizeof bytes);
+    if (got != static_cast<ssize_t>(kKeySize)) {
+        engine::log::Error("storage: " + file.string() + " is damaged (not a file of " +
+                           std::to_string(kKeySize) +
+                           " bytes); move it away to make a new key, which signs every player out");
+        return KeyRead::kRefused;
+    }
+    Tighten(fd.get(), info, "storage: " + file.string());
+    key.assign(bytes, kKeySize);
+    OPENSSL_cleanse(bytes, sizeof bytes);
+    return KeyRead::kRead;
+}
+
+// Makes the key whole in a temporary file and links it into place, so that no
+// one ever reads half a key and two servers starting together agree on one.
+bool MakeKey(const fs::path& file) {
+    unsigned char bytes[kKeySize];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        engine::log::Error("storage: no random bytes for the token key");
+        return false;
+    }
+    fs::path name = file.filename();
+    name += "-XXXXXX";
+    // A hidden name beside the key: ".token.key-XXXXXX".
+    std::string temporary = (file.parent_path() / ".").string() + name.string();
+    Descriptor fd(::mkstemp(temporary.data()));  // 0600
+    if (fd.get() < 0) {
+        engine::log::Error("storage: cannot make " + file.string() + ": " + Errno(errno));
+        return false;
+    }
+    bool written = ::write(fd.get(), bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes) &&
+                   ::fsync(fd.get()) == 0;
+    OPENSSL_cleanse(bytes, sizeof bytes);
+    bool linked = written && (::link(temporary.c_str(), file.c_str()) == 0 || errno == EEXIST);
+    int error = errno;
+    ::unlink(temporary.c_str());
+    if (!linked) {
+        engine::log::Error("storage: cannot make " + file.string() + ": " + Errno(error));
+        return false;
+    }
+    engine::log::Info("storage: made a new token key " + file.string());
+    return true;
+}
+
+bool LoadOrMakeKey(const fs::path& file, std::string& key) {
+    switch (ReadKey(file, key)) {
+        case KeyRead::kRead:
+            return true;
+        case KeyRead::kRefused:
+            return false;
+        case KeyRead::kMissing:
+            break;
+    }
+    return MakeKey(file) && ReadKey(file, key) == KeyRead::kRead;
+}
+
+void SecretDigestFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto* storage = static_cast<const Storage*>(sqlite3_user_data(context));
+    const unsigned char* text = sqlite3_value_text(values[0]);
+    int size = sqlite3_value_bytes(values[0]);
+    std::string digest = storage->SecretDigest(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(size)));
+    if (digest.empty()) {
+        sqlite3_result_error(context, "no token key", -1);
+        return;
+    }
+    sqlite3_result_text(context, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
+
+bool EnsureOwnerOnlyFolder(const fs::path& folder, std::string& error) {
+    fs::path built;
+    for (const fs::path& part : folder) {
+        built /= part;
+        struct stat info {};
+        if (::stat(built.c_str(), &info) == 0) continue;
+        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot create " + built.string() + ": " + Errno(errno);
+            return false;
+        }
+    }
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = folder.string() + " is not a folder";
+        return false;
+    }
+    Tighten(fd.get(), info, folder.string());
+    return true;
+}
 
 std::span<const std::string_view> Storage::Migrations() {
     return kMigrations;
@@ -40,10 +223,22 @@ Storage::~Storage() {
 bool Storage::Open(const std::string& path) {
     std::lock_guard lock(mutex_);
     if (db_) return true;
-    if (path != ":memory:") {
-        std::error_code ec;
-        auto folder = std::filesystem::path(path).parent_path();
-        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    const bool inMemory = path.empty() || path == ":memory:";
+    if (inMemory) {
+        key_.assign(kKeySize, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(key_.data()), kKeySize) != 1) {
+            engine::log::Error("storage: no random bytes for the token key");
+            key_.clear();
+            return false;
+        }
+    } else {
+        fs::path folder = fs::path(path).parent_path();
+        std::string error;
+        if (!folder.empty() && !EnsureOwnerOnlyFolder(folder, error)) {
+            engine::log::Error("storage: " + error);
+            return false;
+        }
+        if (!PrepareDatabaseFile(path) || !LoadOrMakeKey(folder / kKeyFile, key_)) return false;
     }
     if (sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -52,14 +247,23 @@ bool Storage::Open(const std::string& path) {
                            (db_ ? sqlite3_errmsg(db_) : "no memory"));
         sqlite3_close(db_);
         db_ = nullptr;
+        OPENSSL_cleanse(key_.data(), key_.size());
+        key_.clear();
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
-    if (!ExecLocked(
-            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;") ||
+    sqlite3_create_function(db_, "secret_digest", 1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, this,
+                            SecretDigestFunction, nullptr, nullptr);
+    // secure_delete: what a statement replaces is overwritten, not left in free
+    // space, so a secret replaced by its digest is gone from the file.
+    if (!ExecLocked("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                    "PRAGMA secure_delete=ON;") ||
         !Migrate()) {
         sqlite3_close(db_);
         db_ = nullptr;
+        OPENSSL_cleanse(key_.data(), key_.size());
+        key_.clear();
         return false;
     }
     return true;
@@ -69,6 +273,29 @@ void Storage::Close() {
     std::lock_guard lock(mutex_);
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    OPENSSL_cleanse(key_.data(), key_.size());
+    key_.clear();
+}
+
+std::string Storage::SecretDigest(std::string_view secret) const {
+    if (key_.empty()) return "";
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
+              reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), mac, &size))
+        return "";
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(size * 2);
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kDigits[mac[i] >> 4];
+        hex += kDigits[mac[i] & 15];
+    }
+    return hex;
+}
+
+bool Storage::SameDigest(std::string_view a, std::string_view b) {
+    return !a.empty() && a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 bool Storage::ExecLocked(std::string_view sql) {
@@ -89,8 +316,11 @@ bool Storage::Exec(std::string_view sql) {
 }
 
 bool Storage::Migrate() {
-    SqlStatement read(db_, "PRAGMA user_version");
-    int version = read.Step() ? static_cast<int>(read.Int(0)) : -1;
+    int version = -1;
+    {
+        SqlStatement read(db_, "PRAGMA user_version");
+        if (read.Step()) version = static_cast<int>(read.Int(0));
+    }
     if (version < 0) {
         engine::log::Error("storage: cannot read the schema version");
         return false;
@@ -111,6 +341,9 @@ bool Storage::Migrate() {
         }
         engine::log::Info("storage: schema now at version " + std::to_string(v + 1));
     }
+    // What a migration replaced may still sit in the write-ahead log, or in
+    // the main file until the log is copied back: copy it now and empty the log.
+    if (version < LatestVersion()) ExecLocked("PRAGMA wal_checkpoint(TRUNCATE);");
     return true;
 }
 

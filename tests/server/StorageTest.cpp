@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "TempDir.h"
@@ -47,6 +49,79 @@ TEST(Storage, RefusesAFileThatIsNotADatabase) {
     server::Storage storage;
     EXPECT_FALSE(storage.Open(dir / "junk.db"));
     EXPECT_FALSE(storage.IsOpen());
+}
+
+unsigned Mode(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000000;
+}
+
+// Sets the process's umask for one test and puts the old one back.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
+
+TEST(Storage, EverythingItCreatesIsOwnerOnlyWhateverTheUmask) {
+    TempDir dir("storage");
+    Umask open(0);  // the most permissive: nothing may rely on the umask
+    engine::log::Capture capture;
+    const std::string database = dir / "data/db/tt.db";
+    server::Storage storage;
+    ASSERT_TRUE(storage.Open(database));
+    server::AccountStore accounts(storage);
+    ASSERT_TRUE(accounts.CreateGuest("device-1", "Guest 1", 0, 1700000000));  // writes the log
+    struct Case {
+        std::string path;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {dir / "data", 0700},
+        {dir / "data/db", 0700},
+        {database, 0600},
+        {database + "-wal", 0600},
+        {database + "-shm", 0600},
+        {dir / ("data/db/" + std::string(server::Storage::kKeyFile)), 0600},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Mode(c.path), c.mode) << c.path;
+}
+
+TEST(Storage, TightensWhatAnEarlierRunLeftOpenToOthers) {
+    TempDir dir("storage");
+    const std::string folder = dir / "data";
+    const std::string database = folder + "/tt.db";
+    engine::log::Capture capture;
+    {
+        server::Storage storage;
+        ASSERT_TRUE(storage.Open(database));
+        ASSERT_TRUE(storage.Exec("CREATE TABLE t (x); INSERT INTO t VALUES (1);"));
+        std::filesystem::copy_file(database + "-wal", dir / "kept-wal");
+    }
+    std::filesystem::copy_file(dir / "kept-wal", database + "-wal");  // as a crash leaves it
+    for (const std::string& path : {database, database + "-wal"}) ::chmod(path.c_str(), 0644);
+    ::chmod(folder.c_str(), 0755);
+
+    engine::log::Capture reopened;
+    server::Storage storage;
+    ASSERT_TRUE(storage.Open(database));
+    EXPECT_EQ(Mode(folder), 0700u);
+    EXPECT_EQ(Mode(database), 0600u);
+    EXPECT_EQ(Mode(database + "-wal"), 0600u);
+    EXPECT_TRUE(reopened.Contains(folder + " was open to other users"));
+    EXPECT_TRUE(reopened.Contains(database + " was open to other users"));
+}
+
+TEST(Storage, RefusesAFolderThatIsAFile) {
+    TempDir dir("storage");
+    { std::ofstream(dir / "file") << "x"; }
+    engine::log::Capture capture;
+    server::Storage storage;
+    EXPECT_FALSE(storage.Open(dir / "file/tt.db"));
+    EXPECT_TRUE(capture.Contains("storage:"));
 }
 
 TEST(AccountStore, CreatesFindsAndMovesCoins) {
