@@ -61,6 +61,8 @@ void GameSession::HandleRequest(const engine::Json& argument, protocol::Protocol
     if (!envelope) {
         engine::log::Warning("session " + id() + ": \"req\" dropped (" +
                              std::string(protocol::Describe(failure)) + ")");
+        // No client of ours nests a request that deep: the sender is hostile.
+        if (failure == protocol::OpenFailure::TooDeep) Disconnect("request nests too deep", out);
         return;
     }
     if (services_.logTraffic)

@@ -110,6 +110,9 @@ TEST_F(SocketMessagesTest, BadResIsDroppedAndTheSessionGoesOn) {
     };
     auto notJson =
         protocol::AesCipher::AESEncrypt("not json {", nettest::kTestKey, nettest::kTestIv);
+    auto deep = protocol::AesCipher::AESEncrypt(
+        R"({"en":"X","data":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+        nettest::kTestKey, nettest::kTestIv);
     const Case cases[] = {
         {"null", engine::Json()},
         {"a text", engine::Json("abc")},
@@ -120,6 +123,7 @@ TEST_F(SocketMessagesTest, BadResIsDroppedAndTheSessionGoesOn) {
         {"another key", ResOf({{"en", "X"}}, "ffffffffffffffffffffffffffffffff")},
         {"not JSON", engine::Json{{"data", notJson.text}}},
         {"truncated", engine::Json{{"data", notJson.text.substr(0, 8)}}},
+        {"nested 100,000 deep", engine::Json{{"data", deep.text}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -268,6 +268,26 @@ TEST_F(SocketClientTest, BadFramesAreDroppedAndTheConnectionStays) {
     EXPECT_TRUE(log.Contains("frame dropped"));
 }
 
+TEST_F(SocketClientTest, DeeplyNestedFramesAreDroppedAndTheConnectionStays) {
+    TestSocketServer server(Plain());
+    auto client = MakeClient(LoopbackAllowed(), server.Url());
+    client->Connect();
+    ASSERT_TRUE(WaitSeen("open"));
+    engine::log::Capture log;
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+    objects += "1" + std::string(100000, '}');
+    server.SendToAll("42[\"res\"," + std::string(150000, '[') + std::string(150000, ']') + "]");
+    server.SendToAll("42[\"res\",{\"data\":" + objects + "}]");
+    server.SendToAll("42" + std::string(150000, '['));
+    client->Emit("req", {{"data", "after"}});
+    ASSERT_TRUE(WaitSeen("res"));
+    EXPECT_EQ(CountSeen("res"), 1);
+    EXPECT_EQ(seen.back().argument["data"], "after");
+    EXPECT_EQ(CountSeen("close"), 0);
+    EXPECT_TRUE(log.Contains("frame dropped (socket.io payload nests too deep)"));
+}
+
 TEST_F(SocketClientTest, FrameLongerThanTheMaximumIsRefused) {
     TestSocketServer server(Plain());
     net::SocketClientOptions options = LoopbackAllowed();

@@ -46,6 +46,15 @@ std::unique_ptr<ssl::context> MakeTls(const std::string& caFile) {
     return tls;
 }
 
+// The receive buffer must be set before the connection, when the window is agreed.
+bool LimitReceiveBuffer(tcp::socket& socket, int bytes) {
+    if (bytes <= 0) return true;
+    beast::error_code ec;
+    socket.open(tcp::v4(), ec);
+    if (!ec) socket.set_option(net::socket_base::receive_buffer_size(bytes), ec);
+    return !ec;
+}
+
 }  // namespace
 
 struct WireClient::Impl {
@@ -152,6 +161,8 @@ bool WireClient::Connect(std::string* error) {
         auto ws = std::make_unique<PlainWs>(impl_->io);
         PlainWs& s = *ws;
         impl_->ws = std::move(ws);
+        if (!LimitReceiveBuffer(beast::get_lowest_layer(s).socket(), options_.receiveBuffer))
+            return fail("cannot set the receive buffer");
         beast::get_lowest_layer(s).async_connect(endpoint, [&](beast::error_code ec) {
             if (ec) return finish(ec);
             s.async_handshake(hostHeader, options_.path, finish);
@@ -163,6 +174,8 @@ bool WireClient::Connect(std::string* error) {
         impl_->ws = std::move(ws);
         SSL_set_tlsext_host_name(s.next_layer().native_handle(), options_.host.c_str());
         s.next_layer().set_verify_callback(ssl::host_name_verification(options_.host));
+        if (!LimitReceiveBuffer(beast::get_lowest_layer(s).socket(), options_.receiveBuffer))
+            return fail("cannot set the receive buffer");
         beast::get_lowest_layer(s).async_connect(endpoint, [&](beast::error_code ec) {
             if (ec) return finish(ec);
             s.next_layer().async_handshake(ssl::stream_base::client, [&](beast::error_code ec) {
@@ -174,6 +187,10 @@ bool WireClient::Connect(std::string* error) {
     if (!RunUntil(impl_->io, done, std::chrono::seconds(5))) return fail("timed out");
     if (result) return fail(result.message());
     impl_->Visit([](auto& s) { s.text(true); });
+    if (!options_.join) {
+        if (!ReadFrame(std::chrono::seconds(5))) return fail("closed before the handshake");
+        return true;
+    }
     protocol_.Begin(protocol::Clock::now());
     while (!protocol_.joined()) {
         auto frame = ReadFrame(std::chrono::seconds(5));

@@ -29,6 +29,11 @@ class WireClient {
         std::string host = "localhost";
         bool answerPings = true;
         std::string path = "/socket.io/?EIO=4&transport=websocket";
+        // SO_RCVBUF set before connecting (0: the system's). A tiny one with no
+        // reading makes a client that the server sees as reading too slowly.
+        int receiveBuffer = 0;
+        // False: Connect stops after the server's handshake, before the join.
+        bool join = true;
     };
 
     WireClient(int port, Options options);
