@@ -12,9 +12,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/Log.h"
+#include "server/Storage.h"
 
 namespace server {
 namespace {
@@ -39,32 +41,103 @@ Key NewKey() {
     return Key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
 }
 
+// A regular file opened for reading; null for anything else (a FIFO would wait).
+File OpenRegular(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    FILE* f = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (!f) ::close(fd);
+    return File(f);
+}
+
 Key ReadKey(const std::string& path) {
-    File f(std::fopen(path.c_str(), "rb"));
+    File f = OpenRegular(path);
     return Key(f ? PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr) : nullptr);
 }
 
 Cert ReadCert(const std::string& path) {
-    File f(std::fopen(path.c_str(), "rb"));
+    File f = OpenRegular(path);
     return Cert(f ? PEM_read_X509(f.get(), nullptr, nullptr, nullptr) : nullptr);
 }
 
-bool WriteKey(const std::string& path, EVP_PKEY* key) {
-    // Readable by the owner only, from the moment the file exists.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    File f(::fdopen(fd, "wb"));
-    if (!f) {
-        ::close(fd);
-        return false;
-    }
-    return PEM_write_PrivateKey(f.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+// One file to be written: its final path, its mode from creation, its content.
+struct Output {
+    std::string path;
+    mode_t mode;
+    std::function<bool(FILE*)> write;
+};
+
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
-bool WriteCert(const std::string& path, X509* cert) {
-    File f(std::fopen(path.c_str(), "wb"));
-    return f && PEM_write_X509(f.get(), cert) == 1;
+// Writes every output whole and synced to a temporary name beside it, then
+// renames them into place one after the other, so that a reader (or a crash)
+// sees an old file or a new one, never half of one. Nothing is renamed unless
+// every output was written; temporary files never stay behind.
+bool WriteAll(const std::vector<Output>& outputs) {
+    std::vector<std::string> temporaries;
+    auto discard = [&] {
+        for (const std::string& t : temporaries) ::unlink(t.c_str());
+        return false;
+    };
+    for (const Output& out : outputs) {
+        fs::path final(out.path);
+        fs::path name = final.filename();
+        name += "-XXXXXX";
+        // A hidden name beside the file: ".dev-ca.key-XXXXXX".
+        std::string temporary = (final.parent_path() / ".").string() + name.string();
+        int fd = ::mkstemp(temporary.data());  // owner only from the start
+        if (fd < 0) return discard();
+        temporaries.push_back(temporary);
+        if (::fchmod(fd, out.mode) != 0) {
+            ::close(fd);
+            return discard();
+        }
+        File f(::fdopen(fd, "wb"));
+        if (!f) {
+            ::close(fd);
+            return discard();
+        }
+        if (!out.write(f.get()) || std::fflush(f.get()) != 0 || ::fsync(fd) != 0) return discard();
+    }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        if (::rename(temporaries[i].c_str(), outputs[i].path.c_str()) != 0) return discard();
+    SyncFolder(fs::path(outputs.front().path).parent_path());
+    return true;
+}
+
+Output KeyOutput(const std::string& path, EVP_PKEY* key) {
+    return {path, 0600, [key](FILE* f) {
+                return PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+            }};
+}
+
+Output CertOutput(const std::string& path, X509* cert) {
+    return {path, 0644, [cert](FILE* f) { return PEM_write_X509(f, cert) == 1; }};
+}
+
+bool Present(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Why an existing CA cannot be used, naming the file; "" when it can.
+std::string CaProblem(const CertificatePaths& paths, Cert& ca, Key& caKey) {
+    bool haveCert = Present(paths.caCertificate), haveKey = Present(paths.caKey);
+    if (!haveCert) return paths.caCertificate + " is missing while " + paths.caKey + " is there";
+    if (!haveKey) return paths.caKey + " is missing while " + paths.caCertificate + " is there";
+    ca = ReadCert(paths.caCertificate);
+    if (!ca) return paths.caCertificate + " is damaged (not a PEM certificate)";
+    caKey = ReadKey(paths.caKey);
+    if (!caKey) return paths.caKey + " is damaged (not a PEM private key)";
+    if (X509_check_private_key(ca.get(), caKey.get()) != 1)
+        return paths.caCertificate + " does not belong to the key " + paths.caKey;
+    return "";
 }
 
 bool AddExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
@@ -154,31 +227,40 @@ bool Usable(X509* cert, X509* ca, EVP_PKEY* key, const std::vector<std::string>&
 }  // namespace
 
 std::optional<CertificatePaths> DevCertificates::Ensure(const std::string& dataDir,
-                                                        const std::vector<std::string>& hostNames) {
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        engine::log::Error("certificates: cannot create " + dataDir + ": " + ec.message());
+                                                        const std::vector<std::string>& hostNames,
+                                                        std::string* refusal) {
+    std::string error;
+    if (!EnsureOwnerOnlyFolder(dataDir, error)) {
+        engine::log::Error("certificates: " + error);
         return std::nullopt;
     }
     fs::path dir(dataDir);
     CertificatePaths paths{(dir / "dev-ca.pem").string(), (dir / "dev-ca.key").string(),
                            (dir / "server.pem").string(), (dir / "server.key").string()};
 
-    Cert ca = ReadCert(paths.caCertificate);
-    Key caKey = ReadKey(paths.caKey);
-    if (!ca || !caKey || X509_check_private_key(ca.get(), caKey.get()) != 1) {
+    Cert ca;
+    Key caKey;
+    if (!Present(paths.caCertificate) && !Present(paths.caKey)) {
         engine::log::Info("certificates: making a new development CA in " + dataDir);
         caKey = NewKey();
         ca = caKey ? MakeCertificate(caKey.get(), "Table-Tennis development CA", nullptr,
                                      caKey.get(), 3650, true, "")
                    : nullptr;
-        if (!ca || !WriteKey(paths.caKey, caKey.get()) ||
-            !WriteCert(paths.caCertificate, ca.get())) {
+        if (!ca || !WriteAll({KeyOutput(paths.caKey, caKey.get()),
+                              CertOutput(paths.caCertificate, ca.get())})) {
             engine::log::Error("certificates: cannot make the development CA in " + dataDir);
             return std::nullopt;
         }
+        std::error_code ec;
         fs::remove(paths.certificate, ec);  // anything signed by an older CA is void
+    } else if (std::string problem = CaProblem(paths, ca, caKey); !problem.empty()) {
+        // Clients trust this CA: a new one would silently break them, and the
+        // damage may be a mistake worth seeing. Its owner decides.
+        engine::log::Error("certificates: " + problem +
+                           "; the development CA is not replaced: restore it, or remove both " +
+                           paths.caCertificate + " and " + paths.caKey + " to make a new one");
+        if (refusal) *refusal = problem;
+        return std::nullopt;
     }
 
     Cert cert = ReadCert(paths.certificate);
@@ -189,7 +271,8 @@ std::optional<CertificatePaths> DevCertificates::Ensure(const std::string& dataD
         cert = key ? MakeCertificate(key.get(), "localhost", ca.get(), caKey.get(), 825, false,
                                      AltNames(hostNames))
                    : nullptr;
-        if (!cert || !WriteKey(paths.key, key.get()) || !WriteCert(paths.certificate, cert.get())) {
+        if (!cert || !WriteAll({KeyOutput(paths.key, key.get()),
+                                CertOutput(paths.certificate, cert.get())})) {
             engine::log::Error("certificates: cannot make the server certificate in " + dataDir);
             return std::nullopt;
         }

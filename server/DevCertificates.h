@@ -8,6 +8,13 @@
 //   server.key          the server key
 // Later starts reuse them; a server certificate that is missing, unreadable,
 // expired or lacks a configured name is made again from the same CA.
+//
+// The CA is never replaced behind the clients' backs: when both CA files are
+// missing a new CA is made, but a damaged CA file, one of the pair without the
+// other, or a certificate that does not belong to the key stops Ensure with a
+// line naming the file. Every file is written whole to a temporary name in the
+// same folder and renamed into place; keys are owner only from their creation.
+// The folder is made (or tightened to) owner only.
 
 #include <optional>
 #include <string>
@@ -24,9 +31,13 @@ struct CertificatePaths {
 
 class DevCertificates {
   public:
-    // Creates what is missing; nullopt (with a log line) when it cannot.
+    // Creates what is missing; nullopt (with a log line) when it cannot. When
+    // the CA files are there but unusable, *refusal (if given) is set to the
+    // reason, naming the file: a fault of the deployment to be fixed by hand,
+    // not a passing failure.
     static std::optional<CertificatePaths> Ensure(const std::string& dataDir,
-                                                  const std::vector<std::string>& hostNames);
+                                                  const std::vector<std::string>& hostNames,
+                                                  std::string* refusal = nullptr);
 };
 
 }  // namespace server

@@ -4,7 +4,10 @@
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "TempDir.h"
@@ -14,6 +17,7 @@
 namespace {
 
 using testing_support::TempDir;
+namespace fs = std::filesystem;
 
 std::string Read(const std::string& path) {
     std::ifstream in(path);
@@ -88,6 +92,114 @@ TEST(DevCertificates, ReusesWhatIsThereAndRemakesWhatIsMissing) {
     auto fourth = server::DevCertificates::Ensure(dir / "data", {"new.test"});
     EXPECT_TRUE(Verifies(*fourth, "new.test"));
     EXPECT_EQ(Read(fourth->caCertificate), ca);
+}
+
+// Every entry of a folder, hidden ones too, with its content.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = Read(entry.path().string());
+    return files;
+}
+
+unsigned Mode(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000000;
+}
+
+// Sets the process's umask for one test and puts the old one back.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
+
+TEST(DevCertificates, WritesOnlyItsFilesKeysOwnerOnlyWhateverTheUmask) {
+    TempDir dir("certs");
+    Umask open(0);  // the most permissive: nothing may rely on the umask
+    engine::log::Capture capture;
+    const std::string data = dir / "data";
+    const std::vector<std::string> names = {"dev-ca.key", "dev-ca.pem", "server.key", "server.pem"};
+    // First start, then a new server certificate from the same CA.
+    for (const char* host : {"first.test", "second.test"}) {
+        auto paths = server::DevCertificates::Ensure(data, {host});
+        ASSERT_TRUE(paths) << host;
+        std::vector<std::string> present;
+        for (const auto& [name, content] : Snapshot(data)) present.push_back(name);
+        EXPECT_EQ(present, names) << host;  // no temporary file left behind
+        EXPECT_EQ(Mode(data), 0700u);
+        EXPECT_EQ(Mode(paths->caKey), 0600u);
+        EXPECT_EQ(Mode(paths->key), 0600u);
+        EXPECT_EQ(Mode(paths->caCertificate), 0644u);
+        EXPECT_EQ(Mode(paths->certificate), 0644u);
+        EXPECT_TRUE(Verifies(*paths, host));
+    }
+}
+
+TEST(DevCertificates, ADamagedCaStopsTheStartAndIsLeftAsItWas) {
+    TempDir other("certs");
+    engine::log::Capture quiet;
+    auto foreign = server::DevCertificates::Ensure(other / "data", {});
+    ASSERT_TRUE(foreign);
+    const std::string foreignKey = Read(foreign->caKey);
+
+    struct Case {
+        const char* what;
+        std::function<void(const server::CertificatePaths&)> damage;
+        bool namesKey;  // else the certificate is named
+    };
+    const Case cases[] = {
+        {"garbage key", [](auto& p) { std::ofstream(p.caKey) << "garbage"; }, true},
+        {"empty key", [](auto& p) { std::ofstream(p.caKey, std::ios::trunc); }, true},
+        {"key cut short",
+         [](auto& p) {
+             std::string key = Read(p.caKey);
+             std::ofstream(p.caKey, std::ios::trunc) << key.substr(0, key.size() / 2);
+         },
+         true},
+        {"garbage certificate", [](auto& p) { std::ofstream(p.caCertificate) << "garbage"; },
+         false},
+        {"key of another CA",
+         [&](auto& p) { std::ofstream(p.caKey, std::ios::trunc) << foreignKey; }, false},
+        {"key alone", [](auto& p) { fs::remove(p.caCertificate); }, false},
+        {"certificate alone", [](auto& p) { fs::remove(p.caKey); }, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir("certs");
+        auto paths = server::DevCertificates::Ensure(dir / "data", {});
+        ASSERT_TRUE(paths) << c.what;
+        c.damage(*paths);
+        auto before = Snapshot(dir / "data");
+
+        engine::log::Capture capture;
+        std::string refusal;
+        EXPECT_FALSE(server::DevCertificates::Ensure(dir / "data", {"new.test"}, &refusal))
+            << c.what;
+        const std::string& named = c.namesKey ? paths->caKey : paths->caCertificate;
+        EXPECT_EQ(refusal.rfind(named, 0), 0u) << c.what << ": " << refusal;
+        EXPECT_TRUE(capture.Contains(named)) << c.what;
+        EXPECT_TRUE(capture.Contains("the development CA is not replaced")) << c.what;
+        EXPECT_EQ(Snapshot(dir / "data"), before) << c.what;  // nothing written or removed
+    }
+}
+
+TEST(DevCertificates, BothCaFilesGoneMakesANewCaAndServerCertificate) {
+    TempDir dir("certs");
+    engine::log::Capture capture;
+    auto first = server::DevCertificates::Ensure(dir / "data", {});
+    ASSERT_TRUE(first);
+    const std::string oldCa = Read(first->caCertificate);
+    fs::remove(first->caCertificate);
+    fs::remove(first->caKey);
+    std::string refusal;
+    auto second = server::DevCertificates::Ensure(dir / "data", {}, &refusal);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(refusal, "");
+    EXPECT_NE(Read(second->caCertificate), oldCa);
+    EXPECT_TRUE(Verifies(*second, "localhost"));  // the server certificate follows the new CA
 }
 
 TEST(DevCertificates, FailsCleanlyWhenTheFolderCannotBeMade) {
