@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "protocol/Frame.h"
+#include "protocol/LogForm.h"
 #include "protocol/MessageCatalogue.h"
 
 namespace server {
@@ -12,12 +13,32 @@ GameSession::GameSession(SessionServices services, std::string peer)
       protocol_(protocol::ServerProtocol::NewSid(), protocol::ServerProtocol::NewSid(),
                 services.options) {}
 
+GameSession::~GameSession() {
+    std::string unreported = limiter_.Unreported();
+    if (!unreported.empty()) engine::log::Info("session " + id() + " ended; " + unreported);
+}
+
 void GameSession::Start(protocol::TimePoint now, protocol::ProtocolOutput& out) {
+    now_ = now;
     protocol_.Start(now, out);
+}
+
+void GameSession::Log(std::string_view kind, bool warning, std::string line, int budget) {
+    std::optional<std::string> admitted = limiter_.Admit(kind, std::move(line), budget, now_);
+    if (!admitted) return;
+    if (warning)
+        engine::log::Warning(*admitted);
+    else
+        engine::log::Info(*admitted);
+}
+
+void GameSession::LogRefusal(std::string line) {
+    Log("refused requests", false, std::move(line));
 }
 
 void GameSession::OnFrame(std::string_view text, protocol::TimePoint now,
                           protocol::ProtocolOutput& out) {
+    now_ = now;
     size_t first = out.events.size();
     protocol_.OnFrame(text, now, out);
     // Handling an event may append answers to out.frames; the events themselves
@@ -29,6 +50,7 @@ void GameSession::OnFrame(std::string_view text, protocol::TimePoint now,
 }
 
 void GameSession::OnTick(protocol::TimePoint now, protocol::ProtocolOutput& out) {
+    now_ = now;
     protocol_.OnTick(now, out);
 }
 
@@ -40,17 +62,20 @@ void GameSession::HandleEvent(const protocol::ReceivedEvent& event, protocol::Pr
         out.frames.push_back(protocol::EventFrame(events::kPong, nullptr, true));
     } else if (event.name == events::kChat) {
         if (!event.argument.is_object()) {
-            engine::log::Warning("session " + id() + ": \"chat\" without an envelope dropped");
+            Log("bad chats", true, "session " + id() + ": \"chat\" without an envelope dropped");
         } else {
             if (services_.logTraffic)
-                engine::log::Info("CHAT " + id() + ": " +
-                                  engine::json::Print(protocol::MaskedForLog(event.argument)));
+                Log("traffic", false,
+                    "CHAT " + id() + ": " +
+                        engine::json::Print(protocol::MaskedForLog(event.argument)),
+                    kTrafficBudget);
             out_ = &out;
             services_.router.Dispatch(*this, event.argument, protocol::Carrier::Chat);
             out_ = nullptr;
         }
     } else {
-        engine::log::Info("session " + id() + ": event \"" + event.name + "\" ignored");
+        Log("ignored events", false,
+            "session " + id() + ": event \"" + protocol::ShortCode(event.name) + "\" ignored");
     }
     if (event.ackId) protocol_.Acknowledge(*event.ackId, engine::Json::array(), out);
 }
@@ -59,15 +84,17 @@ void GameSession::HandleRequest(const engine::Json& argument, protocol::Protocol
     protocol::OpenFailure failure = protocol::OpenFailure::None;
     std::optional<engine::Json> envelope = services_.codec.Open(argument, &failure);
     if (!envelope) {
-        engine::log::Warning("session " + id() + ": \"req\" dropped (" +
-                             std::string(protocol::Describe(failure)) + ")");
+        Log("bad requests", true,
+            "session " + id() + ": \"req\" dropped (" + std::string(protocol::Describe(failure)) +
+                ")");
         // No client of ours nests a request that deep: the sender is hostile.
         if (failure == protocol::OpenFailure::TooDeep) Disconnect("request nests too deep", out);
         return;
     }
     if (services_.logTraffic)
-        engine::log::Info("RECEIVE " + id() + ": " +
-                          engine::json::Print(protocol::MaskedForLog(*envelope)));
+        Log("traffic", false,
+            "RECEIVE " + id() + ": " + engine::json::Print(protocol::MaskedForLog(*envelope)),
+            kTrafficBudget);
     out_ = &out;
     services_.router.Dispatch(*this, *envelope, protocol::Carrier::Req);
     out_ = nullptr;
@@ -77,8 +104,9 @@ void GameSession::Push(const engine::Json& envelope, protocol::ProtocolOutput& o
     std::optional<engine::Json> sealed = services_.codec.Seal(envelope);
     if (!sealed) return;
     if (services_.logTraffic)
-        engine::log::Info("SEND " + id() + ": " +
-                          engine::json::Print(protocol::MaskedForLog(envelope)));
+        Log("traffic", false,
+            "SEND " + id() + ": " + engine::json::Print(protocol::MaskedForLog(envelope)),
+            kTrafficBudget);
     protocol_.Emit(protocol::events::kRes, *sealed, out);
 }
 

@@ -18,6 +18,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/ServerProtocol.h"
+#include "server/LogLimiter.h"
 #include "server/RequestRouter.h"
 #include "server/SessionHub.h"
 
@@ -34,6 +35,7 @@ struct SessionServices {
 class GameSession : private RequestContext {
   public:
     GameSession(SessionServices services, std::string peer);
+    ~GameSession() override;
 
     const std::string& id() const { return protocol_.engineSid(); }
     const std::string& peer() const { return peer_; }
@@ -55,6 +57,9 @@ class GameSession : private RequestContext {
   private:
     void BindPlayer(std::int64_t playerId) override;
     void Reply(const engine::Json& envelope) override;
+    void LogRefusal(std::string line) override;
+    // Writes a line about this session through its limiter.
+    void Log(std::string_view kind, bool warning, std::string line, int budget = kBadInputBudget);
     void HandleEvent(const protocol::ReceivedEvent& event, protocol::ProtocolOutput& out);
     void HandleRequest(const engine::Json& argument, protocol::ProtocolOutput& out);
 
@@ -62,6 +67,11 @@ class GameSession : private RequestContext {
     std::string peer_;
     protocol::ServerProtocol protocol_;
     protocol::ProtocolOutput* out_ = nullptr;  // where Reply writes while a handler runs
+    // Lines each window (LogLimiter::kWindow): about bad input, and traffic lines.
+    static constexpr int kBadInputBudget = 5;
+    static constexpr int kTrafficBudget = 50;
+    LogLimiter limiter_;
+    protocol::TimePoint now_{};  // the clock of the frame or tick being handled
 };
 
 }  // namespace server

@@ -6,6 +6,10 @@
 
 namespace server {
 
+void RequestContext::LogRefusal(std::string line) {
+    engine::log::Info(line);
+}
+
 bool RequestRouter::Register(std::string_view code, Handler handler) {
     if (!protocol::FindMessage(code, protocol::Direction::ToServer)) {
         engine::log::Error("router: \"" + std::string(code) +
@@ -30,9 +34,9 @@ void RequestRouter::Dispatch(RequestContext& context, const engine::Json& envelo
     bool chat = via == protocol::Carrier::Chat;
     auto refuse = [&](std::string_view code, std::string_view message) {
         if (logRefusals_)
-            engine::log::Info("session " + context.SessionId() + ": \"" +
-                              protocol::ShortCode(code) + "\" refused (" + std::string(message) +
-                              ")");
+            context.LogRefusal("session " + context.SessionId() + ": \"" +
+                               protocol::ShortCode(code) + "\" refused (" + std::string(message) +
+                               ")");
         if (!chat) context.Reply(ErrorEnvelope(code, message));
     };
     std::optional<std::string> code = protocol::EventCode(envelope);

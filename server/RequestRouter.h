@@ -29,6 +29,8 @@ class RequestContext {
     virtual void BindPlayer(std::int64_t playerId) = 0;
     // Sends an envelope to this session's client as "res".
     virtual void Reply(const engine::Json& envelope) = 0;
+    // Writes the log line of a refused request; a session holds back floods.
+    virtual void LogRefusal(std::string line);
 };
 
 class RequestRouter {

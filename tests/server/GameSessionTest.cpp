@@ -145,9 +145,44 @@ TEST(GameSession, ChatIsAcceptedWithoutAnswer) {
 
 TEST(GameSession, TrafficLogMasksTokens) {
     Fixture f;
-    f.Request(protocol::MakeEnvelope("GuestSignup", {{"at", "token-123"}}));
+    f.Request(protocol::MakeEnvelope(
+        "GuestSignup", {{"at", "token-123"}, {"AT", "token-456"}, {"accessToken", "token-789"}}));
+    const std::string tokenAsCode = "c0ffee00deadbeef1234567890abcdef";
+    f.Request(protocol::MakeEnvelope(tokenAsCode));
     EXPECT_TRUE(f.capture.Contains("RECEIVE"));
-    EXPECT_FALSE(f.capture.Contains("token-123"));
+    for (const char* secret : {"token-123", "token-456", "token-789", "c0ffee00deadbeef"})
+        EXPECT_FALSE(f.capture.Contains(secret)) << secret;
+    auto responses = f.Responses();
+    ASSERT_EQ(responses.size(), 2u);
+    EXPECT_EQ(responses[1]["data"]["code"], "c0ff...(32 bytes)");
+}
+
+TEST(GameSession, FloodsOfBadInputAreHeldBackAndCounted) {
+    Fixture f;
+    auto countLines = [&](std::string_view fragment) {
+        int n = 0;
+        for (const auto& line : f.capture.lines()) n += line.find(fragment) != std::string::npos;
+        return n;
+    };
+    for (int i = 0; i < 1000; ++i) {
+        f.Send("req", Json{{"data", "not base64!"}});
+        f.Send("nonsense", Json::object());
+        f.Request(protocol::MakeEnvelope("NOPE"));
+    }
+    EXPECT_EQ(countLines("\"req\" dropped"), 5);
+    EXPECT_EQ(countLines("event \"nonsense\" ignored"), 5);
+    EXPECT_EQ(countLines("refused (unknown event code)"), 5);
+    EXPECT_EQ(countLines("RECEIVE") + countLines("SEND"), 50);
+    EXPECT_EQ(f.Responses().size(), 1000u);  // answers are never held back
+
+    f.now += server::LogLimiter::kWindow;
+    f.Send("req", Json{{"data", "not base64!"}});
+    EXPECT_TRUE(
+        f.capture.Contains("\"req\" dropped (\"data\" is not Base64) (995 more like this "
+                           "not logged)"));
+    f.session.reset();
+    EXPECT_TRUE(f.capture.Contains("ended; lines not logged: "));
+    EXPECT_TRUE(f.capture.Contains("995 ignored events"));
 }
 
 TEST(GameSession, AnAcknowledgedEventGetsItsAck) {
