@@ -25,6 +25,14 @@ const Target kTargets[] = {
     {"envelope", &fuzzing::FuzzEnvelope},
     {"frame", &fuzzing::FuzzFrame},
     {"web", &fuzzing::FuzzWebTarget},
+    {"response", &fuzzing::FuzzResponse},
+    {"png", &fuzzing::FuzzPng},
+    {"address", &fuzzing::FuzzAddress},
+    {"http", &fuzzing::FuzzHttp},
+    {"layout", &fuzzing::FuzzLayout},
+    {"preferences", &fuzzing::FuzzPreferences},
+    {"settings", &fuzzing::FuzzSettings},
+    {"script", &fuzzing::FuzzScript},
 };
 
 std::string Read(const fs::path& file) {
@@ -63,7 +71,14 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay, ::testing::ValuesIn(kTargets),
 
 // Inputs that once were hard cases stay covered even without a corpus file.
 TEST(CorpusReplay, EdgeInputsKeepTheirInvariants) {
+    std::string deepObject;
+    for (int i = 0; i < 100000; ++i) deepObject += "{\"a\":";
+    deepObject += "1" + std::string(100000, '}');
     const std::string inputs[] = {
+        // Closed nesting far past any limit: printing or copying it would recurse.
+        "42[\"x\"," + std::string(150000, '[') + std::string(150000, ']') + "]",
+        "42[\"res\"," + deepObject + "]",
+        deepObject,
         std::string("\0", 1),
         std::string(1, '\xff'),
         "4" + std::string(100000, '['),

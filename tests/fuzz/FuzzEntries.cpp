@@ -1,9 +1,9 @@
 #include "FuzzEntries.h"
+#include "FuzzSupport.h"
 
 #include <string>
 #include <string_view>
 
-#include "engine/Log.h"
 #include "protocol/AesCipher.h"
 #include "protocol/Base64.h"
 #include "protocol/ClientProtocol.h"
@@ -15,24 +15,9 @@
 #include "server/WebRoutes.h"
 
 namespace fuzzing {
-namespace {
-
-const std::string kKey = "k3y-for-tests-only-0123456789abc";
-const std::string kIv = "iv-tests-only-16";
-
-std::string_view Text(const std::uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
-
-// Decoding is quiet while fuzzing: millions of log lines help nobody.
-struct Quiet {
-    Quiet() { engine::log::SetConsole(false); }
-};
-
-}  // namespace
 
 Outcome FuzzEnvelope(const std::uint8_t* data, size_t size) {
-    static Quiet quiet;
+    Quiet();
     Outcome outcome;
     std::string_view text = Text(data, size);
     // Base64 decoding is one-to-one: what decodes encodes back to the same text.
@@ -59,7 +44,7 @@ Outcome FuzzEnvelope(const std::uint8_t* data, size_t size) {
 }
 
 Outcome FuzzFrame(const std::uint8_t* data, size_t size) {
-    static Quiet quiet;
+    Quiet();
     Outcome outcome;
     std::string_view frame = Text(data, size);
     protocol::FrameResult decoded = protocol::DecodeFrame(frame, 1000000);
@@ -105,7 +90,7 @@ Outcome FuzzFrame(const std::uint8_t* data, size_t size) {
 }
 
 Outcome FuzzWebTarget(const std::uint8_t* data, size_t size) {
-    static Quiet quiet;
+    Quiet();
     static const server::ServerSettings settings = [] {
         auto s = server::SettingsFromJson({{"aes_key", kKey}, {"aes_iv", kIv}}).settings;
         s.wwwDir = std::string(TT_SOURCE_DIR) + "/server/www";

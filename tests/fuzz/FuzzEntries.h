@@ -20,5 +20,25 @@ Outcome FuzzEnvelope(const std::uint8_t* data, size_t size);
 Outcome FuzzFrame(const std::uint8_t* data, size_t size);
 // An HTTP request target through the server's web routes.
 Outcome FuzzWebTarget(const std::uint8_t* data, size_t size);
+// The client's receiving side: the bytes as a text frame from the server and,
+// sealed into a "res", as a response envelope, through the socket.io client's
+// protocol into the real SocketHandler on a fake transport and a manual clock.
+Outcome FuzzResponse(const std::uint8_t* data, size_t size);
+// A downloaded picture through the PNG decoder and its inflate: as sent, with
+// its chunk checksums made right, and as raw scanlines in a well-formed file.
+Outcome FuzzPng(const std::uint8_t* data, size_t size);
+// A game server address ("wss://host:port/path?query").
+Outcome FuzzAddress(const std::uint8_t* data, size_t size);
+// Raw bytes on the server's port before the upgrade: Beast's request parser with
+// the server's limits, then the web routes or the upgrade check and handshake.
+Outcome FuzzHttp(const std::uint8_t* data, size_t size);
+// A layout file through the layout reader.
+Outcome FuzzLayout(const std::uint8_t* data, size_t size);
+// The preferences file's bytes through the desktop preference store.
+Outcome FuzzPreferences(const std::uint8_t* data, size_t size);
+// A settings file through the game's deployment settings and the server's settings.
+Outcome FuzzSettings(const std::uint8_t* data, size_t size);
+// An automation script through the script parser.
+Outcome FuzzScript(const std::uint8_t* data, size_t size);
 
 }  // namespace fuzzing
