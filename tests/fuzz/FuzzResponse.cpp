@@ -31,7 +31,10 @@ class ReplayTransport : public net::SocketTransport {
     void ClearSid() override {}
 
     void Deliver(const std::string& event, const engine::Json& argument) {
-        if (event == "open") open = true;
+        if (event == "open") {
+            open = true;
+            ++opens;
+        }
         if (event == "close") open = false;
         auto found = handlers.find(event);
         if (found == handlers.end()) return;
@@ -41,6 +44,7 @@ class ReplayTransport : public net::SocketTransport {
 
     std::map<std::string, Handler> handlers;
     bool open = false;
+    int opens = 0;
     int connects = 0;
     int emitted = 0;
 };
@@ -79,6 +83,8 @@ Outcome FuzzResponse(const std::uint8_t* data, size_t size) {
     if (!client.joined()) return {false, false};
     transport.Deliver("open", engine::Json());
 
+    // Only the transport ends a connection: nothing the server sends on an open
+    // one makes the session believe it closed, failed or has to reconnect.
     bool closedByProtocol = false;
     auto receive = [&](std::string_view frame) {
         protocol::ProtocolOutput out;
@@ -86,12 +92,18 @@ Outcome FuzzResponse(const std::uint8_t* data, size_t size) {
         for (const protocol::ReceivedEvent& event : out.events)
             transport.Deliver(event.name, event.argument);
         closedByProtocol = closedByProtocol || out.close;
+        if (!closedByProtocol) {
+            outcome.held = outcome.held && transport.open && transport.opens == 1 &&
+                           transport.connects == 0 &&
+                           (handler.socketState == SocketState::Open ||
+                            handler.socketState == SocketState::Running);
+        }
         return out.events.size();
     };
 
     // 1. The bytes as a frame from the server.
     size_t events = receive(Text(data, size));
-    outcome.held = responses.size() <= events;
+    outcome.held = outcome.held && responses.size() <= events;
 
     // 2. The bytes as the text inside a well-formed "res" from the server.
     size_t before = responses.size();
@@ -108,13 +120,6 @@ Outcome FuzzResponse(const std::uint8_t* data, size_t size) {
     for (const engine::Json& envelope : responses) {
         auto again = engine::json::ParseQuietly(engine::json::Print(envelope)).value;
         outcome.held = outcome.held && again && *again == envelope;
-    }
-    // Only the transport ends a connection: nothing the server sends on an open
-    // one makes the session believe it closed, failed or has to reconnect.
-    if (!closedByProtocol) {
-        outcome.held = outcome.held && transport.open && transport.connects == 0 &&
-                       (handler.socketState == SocketState::Open ||
-                        handler.socketState == SocketState::Running);
     }
     return outcome;
 }
