@@ -30,8 +30,8 @@ Outcome FuzzAddress(const std::uint8_t* data, size_t size) {
     for (char c : address->target)
         outcome.held = outcome.held && static_cast<unsigned char>(c) > ' ';
     // The address written back from its parts reads the same.
-    std::string again = (address->secure ? "wss://" : "ws://") + address->HostHeader() +
-                        address->target;
+    std::string again =
+        (address->secure ? "wss://" : "ws://") + address->HostHeader() + address->target;
     auto reread = net::ParseWebSocketAddress(again);
     outcome.held = outcome.held && reread && reread->secure == address->secure &&
                    reread->host == address->host && reread->port == address->port &&

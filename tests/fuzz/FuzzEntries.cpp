@@ -1,9 +1,9 @@
 #include "FuzzEntries.h"
-#include "FuzzSupport.h"
 
 #include <string>
 #include <string_view>
 
+#include "FuzzSupport.h"
 #include "protocol/AesCipher.h"
 #include "protocol/Base64.h"
 #include "protocol/ClientProtocol.h"
@@ -91,16 +91,9 @@ Outcome FuzzFrame(const std::uint8_t* data, size_t size) {
 
 Outcome FuzzWebTarget(const std::uint8_t* data, size_t size) {
     Quiet();
-    static const server::ServerSettings settings = [] {
-        auto s = server::SettingsFromJson({{"aes_key", kKey}, {"aes_iv", kIv}}).settings;
-        s.wwwDir = std::string(TT_SOURCE_DIR) + "/server/www";
-        s.imagesDir = s.wwwDir + "/images";
-        return s;
-    }();
-    static const server::WebRoutes web(settings, 8443);
     Outcome outcome;
     std::string target(Text(data, size));
-    server::WebResponse answer = web.Answer({"GET", target});
+    server::WebResponse answer = Routes().Answer({"GET", target});
     outcome.accepted = answer.status == 200;
     outcome.held = answer.status >= 200 && answer.status < 600;
     // A picture is only ever served from the images folder.

@@ -38,12 +38,11 @@ bool Printable(const std::string& text) {
 // A server configuration that was accepted is one the server can run with.
 bool Runnable(const server::ServerSettings& s) {
     return s.port >= 0 && s.port <= 65535 && s.publicPort >= 0 && s.publicPort <= 65535 &&
-           s.threads >= 0 && s.threads <= 256 && s.pingIntervalMs >= 10 &&
-           s.pingTimeoutMs >= 10 && s.connectTimeoutMs >= 10 && s.maxPayload >= 1024 &&
-           s.maxConnections >= 1 && s.maintenanceRemoveAfter >= 0 &&
-           std::isfinite(s.androidVersion) && std::isfinite(s.iosVersion) &&
-           s.aesKey.size() == 32 && s.aesIv.size() == 16 && Printable(s.aesKey) &&
-           Printable(s.aesIv) && (!s.plain || s.BindsLoopback());
+           s.threads >= 0 && s.threads <= 256 && s.pingIntervalMs >= 10 && s.pingTimeoutMs >= 10 &&
+           s.connectTimeoutMs >= 10 && s.maxPayload >= 1024 && s.maxConnections >= 1 &&
+           s.maintenanceRemoveAfter >= 0 && std::isfinite(s.androidVersion) &&
+           std::isfinite(s.iosVersion) && s.aesKey.size() == 32 && s.aesIv.size() == 16 &&
+           Printable(s.aesKey) && Printable(s.aesIv) && (!s.plain || s.BindsLoopback());
 }
 
 }  // namespace
@@ -62,8 +61,8 @@ Outcome FuzzPreferences(const std::uint8_t* data, size_t size) {
         outcome.held = prefs.values().is_object();
     } else {
         // A damaged file is kept aside as it was and the store starts empty.
-        outcome.held = prefs.values().empty() && !fs::exists(path) &&
-                       ReadBack(path + ".corrupt") == bytes;
+        outcome.held =
+            prefs.values().empty() && !fs::exists(path) && ReadBack(path + ".corrupt") == bytes;
     }
     for (const auto& [key, value] : prefs.values().items()) {
         static_cast<void>(prefs.GetInt(key));

@@ -26,17 +26,6 @@ constexpr size_t kBodyLimit = 64 * 1024;
 // Pipelined requests read from one input, at most.
 constexpr int kMostRequests = 32;
 
-const server::WebRoutes& Routes() {
-    static const server::ServerSettings settings = [] {
-        auto s = server::SettingsFromJson({{"aes_key", kKey}, {"aes_iv", kIv}}).settings;
-        s.wwwDir = std::string(TT_SOURCE_DIR) + "/server/www";
-        s.imagesDir = s.wwwDir + "/images";
-        return s;
-    }();
-    static const server::WebRoutes web(settings, 8443);
-    return web;
-}
-
 // The next request of `rest`, or nullopt when the bytes end or the parser refuses
 // them (the server then ends the connection).
 std::optional<http::request<http::string_body>> NextRequest(std::string_view& rest) {

@@ -29,7 +29,7 @@ Outcome FuzzLayout(const std::uint8_t* data, size_t size) {
         // No node sits deeper than the reader allows, and every node is found
         // again by its own path.
         std::function<void(const engine::ui::Node&, int)> walk = [&](const engine::ui::Node& n,
-                                                                      int depth) {
+                                                                     int depth) {
             outcome.held = outcome.held && depth <= engine::ui::kDeepestNode + 1;
             if (Spellable(n)) {
                 const engine::ui::Node* found = layout.FindPath(n.path());

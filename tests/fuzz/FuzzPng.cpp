@@ -96,9 +96,12 @@ Built BuildPicture(std::string_view in) {
     static constexpr int kTypes[] = {0, 2, 3, 4, 6};
     int colorType = kTypes[at(2) % 5];
     std::vector<int> depths;
-    if (colorType == 0) depths = {1, 2, 4, 8, 16};
-    else if (colorType == 3) depths = {1, 2, 4, 8};
-    else depths = {8, 16};
+    if (colorType == 0)
+        depths = {1, 2, 4, 8, 16};
+    else if (colorType == 3)
+        depths = {1, 2, 4, 8};
+    else
+        depths = {8, 16};
     int width = 1 + at(0) % 40, height = 1 + at(1) % 40;
     int depth = depths[at(3) % depths.size()];
     bool interlace = at(4) & 1, transparency = at(4) & 2;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/Log.h"
+#include "server/WebRoutes.h"
 
 namespace fuzzing {
 
@@ -18,11 +19,21 @@ void Quiet() {
     (void)quiet;
 }
 
+const server::WebRoutes& Routes() {
+    static const server::ServerSettings settings = [] {
+        auto s = server::SettingsFromJson({{"aes_key", kKey}, {"aes_iv", kIv}}).settings;
+        s.wwwDir = std::string(TT_SOURCE_DIR) + "/server/www";
+        s.imagesDir = s.wwwDir + "/images";
+        return s;
+    }();
+    static const server::WebRoutes web(settings, 8443);
+    return web;
+}
+
 const std::string& ScratchFolder() {
     // Never destroyed, so the removal at exit still knows the name.
     static const std::string* folder = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tt-fuzz-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "tt-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         std::atexit([] {
             std::error_code ec;

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace server {
+class WebRoutes;
+}
+
 namespace fuzzing {
 
 // The envelope cipher's key and IV in every body (test values, not a deployment's).
@@ -19,6 +23,9 @@ inline std::string_view Text(const std::uint8_t* data, size_t size) {
 
 // Turns the console log off once: millions of log lines help nobody.
 void Quiet();
+
+// The server's web routes on the source tree's www folder, made once.
+const server::WebRoutes& Routes();
 
 // A folder of this process's own, made on first use and removed at exit.
 const std::string& ScratchFolder();
