@@ -11,10 +11,15 @@
 namespace fuzzing {
 namespace {
 
-// Every name on the way down is one a path can spell.
-bool Spellable(const engine::ui::Node& node) {
-    for (const engine::ui::Node* n = &node; n; n = n->parent())
+// A path names this node alone: every name on the way down can be spelled in a
+// path and has no earlier sibling of the same name (a path step takes the first).
+bool Reachable(const engine::ui::Node& node) {
+    for (const engine::ui::Node* n = &node; n; n = n->parent()) {
         if (n->name.empty() || n->name.find('/') != std::string::npos) return false;
+        if (!n->parent()) break;
+        for (int i = 0; i < n->siblingIndex(); ++i)
+            if (n->parent()->child(i)->name == n->name) return false;
+    }
     return true;
 }
 
@@ -26,14 +31,14 @@ Outcome FuzzLayout(const std::uint8_t* data, size_t size) {
     try {
         engine::ui::Layout layout = engine::ui::Layout::Parse(Text(data, size), "fuzz.json");
         outcome.accepted = layout.ok();
-        // No node sits deeper than the reader allows, and every node is found
-        // again by its own path.
+        // No node sits deeper than the reader allows, and a path that names one
+        // node finds that node.
         std::function<void(const engine::ui::Node&, int)> walk = [&](const engine::ui::Node& n,
                                                                      int depth) {
             outcome.held = outcome.held && depth <= engine::ui::kDeepestNode + 1;
-            if (Spellable(n)) {
+            if (Reachable(n)) {
                 const engine::ui::Node* found = layout.FindPath(n.path());
-                outcome.held = outcome.held && found && found->path() == n.path();
+                outcome.held = outcome.held && found == &n;
             }
             for (const auto& child : n.children()) walk(*child, depth + 1);
         };
