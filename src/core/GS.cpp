@@ -4,12 +4,12 @@
 
 #include "core/PreferenceKeys.h"
 #include "core/SceneNames.h"
+#include "core/SessionConstants.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/NodeTweens.h"
-#include "match/Constant.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void GS::StartNewMatch(GameMode mode, int Sets, float bet_coin) {
     }
     gameMode = mode;
     engine::log::Info(std::string("Game Mode>>>") + ToString(mode));
-    Constant::_isLive = mode == GameMode::Online;
+    SessionConstants::_isLive = mode == GameMode::Online;
     MatchData match;
     match.targetSets = Sets;
     match.bet_coin = bet_coin;
@@ -124,8 +124,8 @@ void GS::startHelp() {
     match.bet_coin = 100;
     curInningInfo = match;
     gameMode = GameMode::Help;
-    Constant::_isLive = false;
-    Constant::is_Robot = false;
+    SessionConstants::_isLive = false;
+    SessionConstants::is_Robot = false;
 }
 
 void GS::SetPrevMatch(int id) {

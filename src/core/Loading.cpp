@@ -4,9 +4,9 @@
 
 #include "core/GS.h"
 #include "core/SceneNames.h"
+#include "core/SessionConstants.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
-#include "match/Constant.h"
 
 namespace {
 constexpr const char* kHideCall = "HideLodingIndicator";
@@ -45,7 +45,7 @@ void Loading::ShowLodingIndicator() {
     trans.localScale = engine::Vec3::one();
     bool lobby = GS::Inst && GS::Inst->GetCurrentScene() == scene::Menu;
     anim.SetTrigger(lobby ? "PlayHD" : "Play");
-    if (Constant::reJoinBatMove) return;
+    if (SessionConstants::reJoinBatMove) return;
     engine::Invoke(*this, kHideCall, TimeOutSeconds(), [this] { HideLodingIndicator(); });
 }
 
@@ -68,7 +68,7 @@ void Loading::HandOverToConnectionOverlay() {
     if (!GS::Inst || GS::Inst->gameMode != GameMode::Online) return;
     std::string scene = GS::Inst->GetCurrentScene();
     if (scene == scene::Menu || scene == scene::TableTennis)
-        Constant::Reconnect = true;
+        SessionConstants::Reconnect = true;
     else
         connection.showConnectionOverlay();
 }

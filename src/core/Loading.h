@@ -11,7 +11,7 @@
 //
 // When it hides while the game is online and the socket is down, it hands
 // over to the connection overlay: in the lobby and the match it sets
-// Constant::Reconnect, so the next report of the missing connection opens
+// SessionConstants::Reconnect, so the next report of the missing connection opens
 // the overlay; in the other scenes it opens the overlay at once.
 //
 // Nodes: `trans` (given to the constructor) with "LoadingSpinner" below it.
@@ -38,7 +38,7 @@ class Loading : public engine::Object, public engine::Singleton<Loading> {
 
     // Only when hidden (scale x below 1): scale 1, "PlayHD" in the lobby and
     // "Play" elsewhere, and the time-out, unless a rejoined match is moving
-    // the bats (Constant::reJoinBatMove), where it stays until hidden.
+    // the bats (SessionConstants::reJoinBatMove), where it stays until hidden.
     void ShowLodingIndicator();
     // Cancels the time-out, scale 0, "Stop", then the hand-over to the
     // connection overlay described above.

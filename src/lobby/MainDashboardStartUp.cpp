@@ -5,6 +5,7 @@
 #include "core/Loading.h"
 #include "core/PreferenceKeys.h"
 #include "core/ScreenNames.h"
+#include "core/SessionConstants.h"
 #include "core/TennisEventManager.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -17,7 +18,6 @@
 #include "lobby/MainDashboard.h"
 #include "lobby/NotEnought.h"
 #include "lobby/UIHeader.h"
-#include "match/Constant.h"
 #include "services/Avatars.h"
 #include "services/SoundManager.h"
 #include "ui/ServerRequests.h"
@@ -35,7 +35,7 @@ void MainDashboard::StartUpCommon() {
     mainavatar.image->sprite = avatars::Sprite(17);
     if (audio::SoundManager::Inst) audio::SoundManager::Inst->ApplySoundSetting();
     engine::Time::setTimeScale(1);
-    Constant::isPSO = false;
+    SessionConstants::isPSO = false;
 }
 
 void MainDashboard::StartUpOffline() {
@@ -133,8 +133,8 @@ void MainDashboard::StartUpOnline() {
     HighlightHeader(0);
     SetText(Reference_Txt, "Then bring more friends in the game.");
     if (gs.isTournament && hooks.startTournamentWithPrRound) hooks.startTournamentWithPrRound();
-    if (Constant::isMoreGameShow && engine::Random::Range(0, 10) > 5) {
-        Constant::isMoreGameShow = false;
+    if (SessionConstants::isMoreGameShow && engine::Random::Range(0, 10) > 5) {
+        SessionConstants::isMoreGameShow = false;
         ShowMoreGames();
     }
     if (prefs::Has(prefs::practice)) {

@@ -9,6 +9,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/SceneNames.h"
 #include "core/ScreenNames.h"
+#include "core/SessionConstants.h"
 #include "core/TennisEventManager.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
@@ -19,7 +20,6 @@
 #include "engine/ui/Node.h"
 #include "engine/ui/NodeTweens.h"
 #include "engine/ui/RichText.h"
-#include "match/Constant.h"
 #include "services/Avatars.h"
 #include "ui/ClickSound.h"
 #include "ui/FlyingCopy.h"
@@ -170,7 +170,7 @@ void UIHeader::SetData() {
     if (!GS::Inst) return;
     UserData& user = GS::Inst->userInfo;
     SetProfilePic();
-    std::string name = Constant::FilterTxt(user.Name);
+    std::string name = SessionConstants::FilterTxt(user.Name);
     ShowTexts(user.Frndz, user.Coins, user.Rackets, name);
     prefs::SetString(prefs::frds, user.Frndz);
     prefs::SetString(prefs::coin, Formatted(user.Coins));
@@ -184,7 +184,7 @@ void UIHeader::SetData() {
 void UIHeader::SetOfflineData() {
     if (!GS::Inst) return;
     UserData& user = GS::Inst->userInfo;
-    Constant::DefaultImage = avatars::Drawn(1, avatars::kBuiltInCount);
+    SessionConstants::DefaultImage = avatars::Drawn(1, avatars::kBuiltInCount);
     loader->LoadIMG(user.PicUrl, true);
     std::string friends(kFirstFriends), coins(kFirstCoins), rackets(kFirstRackets),
         name(kFirstName);

@@ -13,20 +13,18 @@
 //   leaving a match: ResetGlobalVariable.
 // Everything else keeps its value until overwritten; nothing is saved between runs.
 //
-// The data members are inline so that the lower layers (the loading indicator,
-// the configuration) can read and set the flags they share with the match
-// without linking the match library.
+// What the lower layers share with the match (the kind of match, the rejoin
+// and connection flags, the default pictures, the name and picture address
+// helpers) is in core/SessionConstants.h; Constant derives from it, so the
+// match reads those members as Constant::_isLive, Constant::DefaultImage, ...
 
-#include <functional>
-#include <random>
 #include <string>
-#include <string_view>
 
-#include "core/Picture.h"
+#include "core/SessionConstants.h"
 #include "engine/Math.h"
 #include "match/RallyEnums.h"
 
-class Constant {
+class Constant : public SessionConstants {
   public:
     using Vec3 = engine::Vec3;
 
@@ -77,9 +75,7 @@ class Constant {
     static inline float _speed = 0;
     static inline Vec3 ball_pos{};
 
-    // ---- online hit exchange -------------------------------------------
-    static inline bool _isLive = false;
-    static inline bool is_Robot = false;
+    // ---- online hit exchange (_isLive, is_Robot, reJoinBatMove: SessionConstants) --
     static inline bool _able_to_hit = false;
     static inline Vec3 Player_position{};
     static inline Vec3 liveballvelocity{};
@@ -90,7 +86,6 @@ class Constant {
     static inline Vec3 current_pos{};
     static inline Vec3 opp_pos{};
     static inline bool time_start_stop = false;
-    static inline bool reJoinBatMove = false;
     static inline bool re_Join = false;
 
     // ---- tutorial and difficulty ---------------------------------------
@@ -98,42 +93,10 @@ class Constant {
     static inline bool tutorialStopTimer = false;
     static inline int robot_speed = 5;
 
-    // ---- kept here for other subsystems --------------------------------
-    static inline Picture DefaultImage{};
-    static inline Picture DefaultCountry{};
-    static inline std::string DVCInfo;
-    static inline std::string OSInfo;
-    static inline bool P_Allow = false;
-    static inline bool networkcondition = false;
-    static inline bool Reconnect = false;
-    static inline bool f_loginerror = false;
-    static inline bool f_cancellogin = false;
-    static inline bool isMoreGameShow = false;
-    static inline bool isPSO = false;
-
-    // Where pictures without "https" are fetched from; set by the configuration
-    // when it learns the picture base address. Unset: no prefix.
-    static inline std::function<std::string()> pictureBaseAddress;
-
-    // Clears isPSO, win_loss and re_Join (leaving a match, the help match, a rejoin).
+    // Clears isPSO, win_loss and re_Join (leaving a match, starting the help match).
     static void ResetGlobalVariable();
 
-    // The short display form of a player name: the first word cut to 9
-    // characters, then " " + the second word's first character + ".", or just
-    // "." with one word ("Alexandrina Smith" -> "Alexandri S.", "Bob" -> "Bob.").
-    // Characters are code points: a cut never splits a UTF-8 sequence, and
-    // malformed bytes come out as U+FFFD.
-    static std::string FilterTxt(std::string_view name);
-
-    // A picture address with "https" is used as it is, any other gets the
-    // picture base address in front.
-    static std::string CheckURLContain(std::string_view url);
-    static std::string CheckURLContain(std::string_view url, std::string_view baseAddress);
-
-    // "images/user_avatar/<n>.png" with n uniform in 1..19.
-    static std::string GetRobotPicUrl();
-    static std::string GetRobotPicUrl(std::mt19937& random);
-
-    // Every member back to its initial value (a new process; tests).
+    // Every member back to its initial value, those of SessionConstants too
+    // (a new process; tests).
     static void RestoreInitialValues();
 };

@@ -2,9 +2,9 @@
 
 #include "core/GS.h"
 #include "core/SceneNames.h"
+#include "core/SessionConstants.h"
 #include "engine/Log.h"
 #include "engine/ui/Handlers.h"
-#include "match/Constant.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void NetworkPreLoader::OnNwConnetionSlow() {
     }
     bool online = GS::Inst && GS::Inst->gameMode == GameMode::Online;
     if ((scene == scene::Menu || scene == scene::TableTennis) && online) {
-        if (Call(startup.hasLoadingIndicator) && !Constant::Reconnect) {
+        if (Call(startup.hasLoadingIndicator) && !SessionConstants::Reconnect) {
             if (startup.showLoadingIndicator) startup.showLoadingIndicator();
         } else {
             ShowConnetionError();
@@ -87,9 +87,9 @@ void NetworkPreLoader::OnButtonClick(const std::string& str) {
             startup.restartAssetLoader) {
             startup.restartAssetLoader();
         }
-        Constant::Reconnect = false;
+        SessionConstants::Reconnect = false;
     } else if (str == "quickplay") {
-        Constant::Reconnect = false;
+        SessionConstants::Reconnect = false;
         // Closed as well: offline, nothing would ever close it again.
         OnNwConnected();
         if (GS::Inst) {

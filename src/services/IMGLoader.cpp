@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/GS.h"
+#include "core/SessionConstants.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/services/DataDir.h"
 #include "engine/services/FileStore.h"
 #include "engine/services/Printable.h"
 #include "engine/ui/Node.h"
-#include "match/Constant.h"
 #include "services/Avatars.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,8 @@ bool IsWebAddress(std::string_view url) {
 // address sent by the configuration.
 std::string PictureAddress(std::string_view url) {
     if (IsWebAddress(url)) return std::string(url);
-    std::string base = Constant::pictureBaseAddress ? Constant::pictureBaseAddress() : "";
+    std::string base =
+        SessionConstants::pictureBaseAddress ? SessionConstants::pictureBaseAddress() : "";
     return base + std::string(url);
 }
 
@@ -122,7 +123,7 @@ void IMGLoader::Show(const Picture& picture) {
 }
 
 void IMGLoader::ShowDefault() {
-    Show(Constant::DefaultImage);
+    Show(SessionConstants::DefaultImage);
     showsRealPicture_ = false;
 }
 

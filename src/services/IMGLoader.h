@@ -8,7 +8,7 @@
 // newer one (the later finish wins):
 //   1. the preloader is hidden;
 //   2. offline: the kept copy is shown at once (else the default picture);
-//   3. the address (Constant::CheckURLContain) is requested;
+//   3. the address (SessionConstants::CheckURLContain) is requested;
 //   4. a failed request changes nothing: the slot keeps what it shows;
 //   5. an answer that is no readable picture is logged, and the slot shows the
 //      default picture unless it already shows a real one;

@@ -2,12 +2,12 @@
 
 #include "core/GS.h"
 #include "core/ScreenNames.h"
+#include "core/SessionConstants.h"
 #include "core/TennisEventManager.h"
 #include "engine/Log.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/RichText.h"
-#include "match/Constant.h"
 #include "ui/ChallengeRequests.h"
 #include "ui/ClickSound.h"
 #include "ui/MatchTitle.h"
@@ -76,7 +76,7 @@ void FrndReqAlertBox::HideAlert() {
     Slide(kOutY);
     SetText(Name, "");
     SetText(Message, "");
-    loader->LoadIMG(Constant::DefaultImage);
+    loader->LoadIMG(SessionConstants::DefaultImage);
 }
 
 void FrndReqAlertBox::OnButtonCLicke(const std::string& arg) {

@@ -2,9 +2,9 @@
 
 #include "core/GS.h"
 #include "core/Loading.h"
+#include "core/SessionConstants.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Node.h"
-#include "match/Constant.h"
 #include "ui/ClickSound.h"
 
 MissingPerAlert::MissingPerAlert(PopupList& list, engine::ui::Node& dialog)
@@ -38,7 +38,7 @@ void MissingPerAlert::ScalePopUp(float from, float to) {
 }
 
 void MissingPerAlert::Start() {
-    bool second = Constant::P_Allow;
+    bool second = SessionConstants::P_Allow;
     Pallow.active = second;
     Allow.active = !second;
     ScalePopUp(0, 1);
@@ -49,7 +49,7 @@ void MissingPerAlert::OnButtonClick(const std::string&) {
     closing_ = true;
     PlayClickSound();
     if (GS::Inst) GS::Inst->isCanTouchUI = true;
-    Constant::P_Allow = false;
+    SessionConstants::P_Allow = false;
     ScalePopUp(popUp.localScale.x, 0);
     if (Loading::Inst) Loading::Inst->HideLodingIndicator();
     engine::Invoke(*this, "Close", kDestroyAfter, [this] { DestroySelf(); });

@@ -2,7 +2,7 @@
 // The missing-permission dialog, made by the dashboard under its pop-up
 // canvas when the social network's friends permission is missing. When it
 // starts, its pop-up scales in (0.5 s, ease out-expo) and shows one of its two
-// buttons: `Pallow` when Constant P_Allow is set (the buddies screen asks
+// buttons: `Pallow` when SessionConstants::P_Allow is set (the buddies screen asks
 // that way), `Allow` otherwise. Any button: lobby taps are allowed again,
 // P_Allow is cleared, the pop-up scales out, the loading indicator hides and
 // the dialog is destroyed 0.6 s later. No permission is requested.

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "core/GS.h"
+#include "core/SessionConstants.h"
 #include "core/TennisEventManager.h"
 #include "engine/services/Device.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/SecretStore.h"
-#include "match/Constant.h"
 
 class CoreFixture : public ::testing::Test {
   protected:
@@ -34,8 +34,8 @@ class CoreFixture : public ::testing::Test {
 
     // The rally flags the global state sets (the rest belongs to the match).
     static void ResetRallyFlags() {
-        Constant::_isLive = false;
-        Constant::is_Robot = false;
+        SessionConstants::_isLive = false;
+        SessionConstants::is_Robot = false;
     }
 
     engine::Preferences& store() { return *prefs_; }

@@ -138,7 +138,7 @@ TEST_F(GSTest, StartNewMatchOfflineAndOnline) {
     gs.StartNewMatch(GameMode::Offline, 3, 0);
     EXPECT_EQ(&gs.curInningInfo, before);
     EXPECT_EQ(gs.gameMode, GameMode::Offline);
-    EXPECT_FALSE(Constant::_isLive);
+    EXPECT_FALSE(SessionConstants::_isLive);
     EXPECT_EQ(gs.curInningInfo.targetSets, 3);
     EXPECT_FLOAT_EQ(gs.curInningInfo.bet_coin, 0);
     EXPECT_TRUE(gs.curInningInfo.isMyService);  // a fresh record
@@ -149,7 +149,7 @@ TEST_F(GSTest, StartNewMatchOfflineAndOnline) {
     EXPECT_TRUE(capture.Contains("Bet Coin>>0"));
 
     gs.StartNewMatch(GameMode::Online, 5, 250);
-    EXPECT_TRUE(Constant::_isLive);
+    EXPECT_TRUE(SessionConstants::_isLive);
     EXPECT_EQ(gs.curInningInfo.targetSets, 5);
     EXPECT_FLOAT_EQ(gs.curInningInfo.bet_coin, 250);
     EXPECT_TRUE(capture.Contains("Bet Coin>>250"));
@@ -169,15 +169,15 @@ TEST_F(GSTest, StartNewMatchRefusesBadLengthsAndStakes) {
 
 TEST_F(GSTest, StartHelp) {
     GS gs;
-    Constant::_isLive = Constant::is_Robot = true;
+    SessionConstants::_isLive = SessionConstants::is_Robot = true;
     gs.startHelp();
     EXPECT_TRUE(gs._isHelp);
     EXPECT_EQ(gs.gameMode, GameMode::Help);
     EXPECT_EQ(gs.curInningInfo.targetSets, 2);
     EXPECT_FLOAT_EQ(gs.curInningInfo.bet_coin, 100);
     EXPECT_TRUE(gs.curInningInfo.isMyService);
-    EXPECT_FALSE(Constant::_isLive);
-    EXPECT_FALSE(Constant::is_Robot);
+    EXPECT_FALSE(SessionConstants::_isLive);
+    EXPECT_FALSE(SessionConstants::is_Robot);
 }
 
 TEST_F(GSTest, LoadNextSceneGoesThroughWait) {

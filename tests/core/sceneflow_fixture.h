@@ -11,12 +11,12 @@
 
 #include "CoreFixture.h"
 #include "core/Loading.h"
+#include "core/SessionConstants.h"
 #include "engine/ManualClock.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/Layout.h"
-#include "match/Constant.h"
 
 class SceneFlow : public CoreFixture {
   protected:
@@ -35,8 +35,8 @@ class SceneFlow : public CoreFixture {
     void TearDown() override {
         clock_->Shutdown();
         gs_.reset();
-        Constant::reJoinBatMove = false;
-        Constant::Reconnect = false;
+        SessionConstants::reJoinBatMove = false;
+        SessionConstants::Reconnect = false;
         Loading::connection = {};
         engine::ui::Handlers::Clear();
         CoreFixture::TearDown();

@@ -82,7 +82,7 @@ TEST_F(Indicator, AnAnswerHidesItAndCancelsTheTimeOut) {
 }
 
 TEST_F(Indicator, WhileTheBatsMoveForARejoinItStaysUntilHidden) {
-    Constant::reJoinBatMove = true;
+    SessionConstants::reJoinBatMove = true;
     loading().ShowLodingIndicator();
     EXPECT_TRUE(loading().isShown());
     EXPECT_FALSE(loading().isHideScheduled());
@@ -203,7 +203,7 @@ TEST_P(IndicatorHandOver, WhenHiddenByAnAnswer) {
     gs().gameMode = o.online ? GameMode::Online : GameMode::Offline;
     loading().ShowLodingIndicator();
     loading().HideLodingIndicator();
-    EXPECT_EQ(Constant::Reconnect, o.expectReconnect);
+    EXPECT_EQ(SessionConstants::Reconnect, o.expectReconnect);
     EXPECT_EQ(overlayOpened_, o.expectOverlay ? 1 : 0);
 }
 
@@ -213,10 +213,10 @@ TEST_P(IndicatorHandOver, WhenItTimesOut) {
     gs().gameMode = o.online ? GameMode::Online : GameMode::Offline;
     loading().ShowLodingIndicator();
     Seconds(19.9f);
-    EXPECT_FALSE(Constant::Reconnect);
+    EXPECT_FALSE(SessionConstants::Reconnect);
     EXPECT_EQ(overlayOpened_, 0);
     Seconds(0.15f);
-    EXPECT_EQ(Constant::Reconnect, o.expectReconnect);
+    EXPECT_EQ(SessionConstants::Reconnect, o.expectReconnect);
     EXPECT_EQ(overlayOpened_, o.expectOverlay ? 1 : 0);
 }
 
@@ -242,7 +242,7 @@ TEST_F(Indicator, WithoutASessionHidingOnlyHides) {
     Loading::connection = {};
     loading().ShowLodingIndicator();
     loading().HideLodingIndicator();
-    EXPECT_FALSE(Constant::Reconnect);
+    EXPECT_FALSE(SessionConstants::Reconnect);
     EXPECT_FALSE(loading().isShown());
 }
 

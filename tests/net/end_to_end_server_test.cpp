@@ -10,13 +10,13 @@
 #include <mutex>
 
 #include "core/GS.h"
+#include "core/SessionConstants.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/services/Network.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Node.h"
-#include "match/Constant.h"
 #include "net/ChildProcess.h"
 #include "net/LoginProcess.h"
 #include "net/NetworkCheck.h"
@@ -52,7 +52,7 @@ class EndToEndServerTest : public ::testing::Test {
         }
         engine::SceneManager::Inst->LoadScene("Menu");
         runtime.Frame(0.02f);
-        Constant::Reconnect = false;
+        SessionConstants::Reconnect = false;
     }
 
     void TearDown() override {

@@ -1,12 +1,12 @@
 // The connection overlay and the per-frame report of the socket session.
 #include <gtest/gtest.h>
 
+#include "core/SessionConstants.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/LayoutError.h"
-#include "match/Constant.h"
 #include "net/NetworkPreLoader.h"
 #include "net/SessionFixture.h"
 
@@ -16,7 +16,7 @@ class NetworkPreLoaderTest : public nettest::SessionFixture {
   protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        Constant::Reconnect = false;
+        SessionConstants::Reconnect = false;
         for (const char* name : {"Splash", "Loading", "Wait", "Login", "Menu", "TableTennis"}) {
             engine::SceneManager::Inst->Register(name,
                                                  [] { return std::make_unique<engine::Scene>(); });
@@ -33,7 +33,7 @@ class NetworkPreLoaderTest : public nettest::SessionFixture {
         overlay.reset();
         overlayRoot.reset();
         NetworkPreLoader::startup = {};
-        Constant::Reconnect = false;
+        SessionConstants::Reconnect = false;
         SessionFixture::TearDown();
     }
 
@@ -48,7 +48,8 @@ class NetworkPreLoaderTest : public nettest::SessionFixture {
             ++indicatorShows;
             engine::Invoke(indicatorOwner, "Hide", gs->UIClickThresholdTime, [this] {
                 indicatorShown = false;
-                if (!handler->IsConnected() && NetworkPreLoader::Inst) Constant::Reconnect = true;
+                if (!handler->IsConnected() && NetworkPreLoader::Inst)
+                    SessionConstants::Reconnect = true;
             });
         };
     }
@@ -97,7 +98,7 @@ TEST_F(NetworkPreLoaderTest, WhatAReportShowsByScene) {
         const char* scene;
         GameMode mode;
         bool indicator;    // the loading indicator exists
-        bool reconnect;    // Constant::Reconnect
+        bool reconnect;    // SessionConstants::Reconnect
         bool assetLoader;  // the loading scene's asset loader exists
         bool barShown;     // ... with its loading bar shown
         bool expectOverlay;
@@ -123,7 +124,7 @@ TEST_F(NetworkPreLoaderTest, WhatAReportShowsByScene) {
         overlay->OnNwConnected();
         SetScene(c.scene);
         gs->gameMode = c.mode;
-        Constant::Reconnect = c.reconnect;
+        SessionConstants::Reconnect = c.reconnect;
         int shows = 0;
         NetworkPreLoader::startup.hasLoadingIndicator = [&] { return c.indicator; };
         NetworkPreLoader::startup.showLoadingIndicator = [&] { ++shows; };
@@ -191,11 +192,11 @@ TEST_F(NetworkPreLoaderTest, RetryClosesAndRestartsTheLoadingSceneOnly) {
     NetworkPreLoader::startup.restartAssetLoader = [&] { ++restarts; };
     for (const char* where : {"Menu", "Loading", "TableTennis"}) {
         SetScene(where);
-        Constant::Reconnect = true;
+        SessionConstants::Reconnect = true;
         overlay->ShowConnetionError();
         ASSERT_TRUE(engine::ui::Handlers::Call("NetworkPreLoader.OnButtonClick", "retry"));
         EXPECT_FALSE(overlay->isShown()) << where;
-        EXPECT_FALSE(Constant::Reconnect) << where;
+        EXPECT_FALSE(SessionConstants::Reconnect) << where;
     }
     EXPECT_EQ(restarts, 1);
 }
@@ -203,10 +204,10 @@ TEST_F(NetworkPreLoaderTest, RetryClosesAndRestartsTheLoadingSceneOnly) {
 TEST_F(NetworkPreLoaderTest, QuickPlayInTheMatchGoesToTheLobbyOffline) {
     SetScene("TableTennis");
     gs->gameMode = GameMode::Online;
-    Constant::Reconnect = true;
+    SessionConstants::Reconnect = true;
     overlay->ShowConnetionError();
     overlay->OnButtonClick("quickplay");
-    EXPECT_FALSE(Constant::Reconnect);
+    EXPECT_FALSE(SessionConstants::Reconnect);
     EXPECT_EQ(gs->NextScene, "Menu");
     EXPECT_EQ(gs->gameMode, GameMode::Offline);
     EXPECT_FALSE(overlay->isShown());
@@ -245,7 +246,7 @@ TEST_F(NetworkPreLoaderTest, NetworkLostInTheLobbyShowsTheIndicatorThenTheOverla
     EXPECT_FALSE(overlay->isShown());
     EXPECT_EQ(indicatorShows, 1);
     Run(1.0f);
-    EXPECT_TRUE(Constant::Reconnect);
+    EXPECT_TRUE(SessionConstants::Reconnect);
     EXPECT_TRUE(overlay->isShown());
     EXPECT_EQ(indicatorShows, 1);
     // Retry: closed, and while the network is still gone the indicator comes back.

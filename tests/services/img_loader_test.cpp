@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/GS.h"
+#include "core/SessionConstants.h"
 #include "engine/Log.h"
 #include "engine/ManualClock.h"
 #include "engine/services/DataDir.h"
@@ -17,7 +18,6 @@
 #include "engine/services/SecretStore.h"
 #include "engine/services/TempFolder.h"
 #include "engine/ui/Node.h"
-#include "match/Constant.h"
 #include "services/IMGLoader.h"
 #include "services/IMGLoaderPng.h"
 
@@ -45,8 +45,8 @@ class IMGLoaderTest : public ::testing::Test {
         engine::SetDataDir(folder_.path());
         engine::Http::SetCurrent(&http_);
         gs_ = std::make_unique<GS>("test-device");
-        Constant::DefaultImage = Picture{"Useravtar/7"};
-        Constant::pictureBaseAddress = nullptr;
+        SessionConstants::DefaultImage = Picture{"Useravtar/7"};
+        SessionConstants::pictureBaseAddress = nullptr;
         icon_ = &root_.CreateChild("Icon");
         preloader_ = &root_.CreateChild("Preloader");
         preloader_->image.emplace();
@@ -57,7 +57,7 @@ class IMGLoaderTest : public ::testing::Test {
         clock_.Shutdown();
         engine::Http::SetCurrent(nullptr);
         engine::SetDataDir("");
-        Constant::DefaultImage = {};
+        SessionConstants::DefaultImage = {};
         IMGLoader::onProfilePicture = nullptr;
         engine::Preferences::SetCurrent(nullptr);
         engine::SecretStore::SetCurrent(nullptr);
@@ -230,7 +230,7 @@ TEST_F(IMGLoaderTest, OnlyWebAddressesAreFetched) {
         engine::FakeHttp fresh;
         engine::Http::SetCurrent(&fresh);
         std::string base = c.base;
-        Constant::pictureBaseAddress = [base] { return base; };
+        SessionConstants::pictureBaseAddress = [base] { return base; };
         Loader(false).LoadIMG(c.url, false);
         if (*c.requested)
             EXPECT_EQ(fresh.requests(), std::vector<std::string>{c.requested}) << c.url;
@@ -238,7 +238,7 @@ TEST_F(IMGLoaderTest, OnlyWebAddressesAreFetched) {
             EXPECT_TRUE(fresh.requests().empty()) << c.url;
         loader_.reset();
     }
-    Constant::pictureBaseAddress = nullptr;
+    SessionConstants::pictureBaseAddress = nullptr;
     engine::Http::SetCurrent(&http_);
 }
 

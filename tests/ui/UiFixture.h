@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/GS.h"
+#include "core/SessionConstants.h"
 #include "core/TennisEventManager.h"
 #include "engine/ManualClock.h"
 #include "engine/Random.h"
@@ -17,7 +18,6 @@
 #include "engine/services/SecretStore.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/Node.h"
-#include "match/Constant.h"
 #include "ui/ServerRequests.h"
 
 class UiFixture : public ::testing::Test {
@@ -34,8 +34,8 @@ class UiFixture : public ::testing::Test {
         ServerRequests::StartRecording();
         ServerRequests::isConnected = [] { return true; };
         ServerRequests::SetSink([](const engine::Json&) {});
-        Constant::DefaultImage = {};
-        Constant::P_Allow = false;
+        SessionConstants::DefaultImage = {};
+        SessionConstants::P_Allow = false;
     }
 
     void TearDown() override {
@@ -49,9 +49,9 @@ class UiFixture : public ::testing::Test {
         engine::ui::Handlers::Clear();
         engine::Preferences::SetCurrent(nullptr);
         engine::SecretStore::SetCurrent(nullptr);
-        Constant::_isLive = false;
-        Constant::is_Robot = false;
-        Constant::P_Allow = false;
+        SessionConstants::_isLive = false;
+        SessionConstants::is_Robot = false;
+        SessionConstants::P_Allow = false;
     }
 
     void OpenScene(const std::string& name) {

@@ -21,7 +21,7 @@ class DialogsTest : public UiFixture {
 
 TEST_F(DialogsTest, MissingPermissionShowsTheButtonTheCallerAskedFor) {
     for (bool second : {false, true}) {
-        Constant::P_Allow = second;
+        SessionConstants::P_Allow = second;
         MissingPerAlert& dialog = Permission();
         Seconds(0.6f);
         EXPECT_FLOAT_EQ(dialog.popUp.localScale.x, 1);
@@ -32,14 +32,14 @@ TEST_F(DialogsTest, MissingPermissionShowsTheButtonTheCallerAskedFor) {
 }
 
 TEST_F(DialogsTest, MissingPermissionAnyButtonClosesIt) {
-    Constant::P_Allow = true;
+    SessionConstants::P_Allow = true;
     gs_->isCanTouchUI = false;
     MissingPerAlert& dialog = Permission();
     Seconds(0.6f);
     engine::ui::Node& pallow = dialog.Pallow;
     engine::ui::Handlers::Notify(pallow.button->onClick, pallow.button->listeners, "");
     EXPECT_TRUE(gs_->isCanTouchUI);
-    EXPECT_FALSE(Constant::P_Allow);
+    EXPECT_FALSE(SessionConstants::P_Allow);
     Seconds(0.5f);
     EXPECT_EQ(popups_.size(), 1u);
     Seconds(0.2f);
