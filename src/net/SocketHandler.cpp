@@ -83,11 +83,11 @@ void SocketHandler::Create() {
 void SocketHandler::Init() {
     if (!subscribed_) {
         subscribed_ = true;
-        socket->On("open", [this](const engine::Json&) { TestOpen(); });
-        socket->On("error", [this](const engine::Json&) { TestError(); });
-        socket->On("close", [this](const engine::Json&) { TestClose(); });
+        socket->On("open", [this](const engine::Json&) { OnOpen(); });
+        socket->On("error", [this](const engine::Json&) { OnError(); });
+        socket->On("close", [this](const engine::Json&) { OnClose(); });
         socket->On(std::string(protocol::events::kRes),
-                   [this](const engine::Json& argument) { TestResponse(argument); });
+                   [this](const engine::Json& argument) { OnResponse(argument); });
         socket->On(std::string(protocol::events::kPong),
                    [this](const engine::Json&) { OnReceivePong(); });
     }
@@ -148,7 +148,7 @@ protocol::CipherResult SocketHandler::AESDecrypt(std::string_view cipherText, st
 
 // ---- the client's events ----------------------------------------------------------
 
-void SocketHandler::TestResponse(const engine::Json& argument) {
+void SocketHandler::OnResponse(const engine::Json& argument) {
     socketState = SocketState::Running;
     // A bad "res" is dropped with a log line; the connection stays.
     if (!argument.is_object() || !argument.contains("data")) {
@@ -167,7 +167,7 @@ void SocketHandler::TestResponse(const engine::Json& argument) {
     OnSocketResponse.Raise(*envelope);
 }
 
-void SocketHandler::TestOpen() {
+void SocketHandler::OnOpen() {
     engine::log::Info("socket open");
     socketState = SocketState::Open;
     if (!isCanSendRLR) return;
@@ -181,14 +181,14 @@ void SocketHandler::TestOpen() {
     OnSocketOpenCustomCall.Raise(kind);
 }
 
-void SocketHandler::TestClose() {
+void SocketHandler::OnClose() {
     engine::log::Info("socket close");
     isSocketClosed = true;
     isCanSendRLR = true;
     socketState = SocketState::Close;
 }
 
-void SocketHandler::TestError() {
+void SocketHandler::OnError() {
     engine::log::Info("socket error");
     socketState = SocketState::Error;
 }

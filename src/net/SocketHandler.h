@@ -66,11 +66,13 @@ class SocketHandler : public engine::Object, public engine::Singleton<SocketHand
     static protocol::CipherResult AESDecrypt(std::string_view cipherText, std::string_view Key,
                                              std::string_view IV);
 
-    // The client's events (public so that tests and tools can see the order).
-    void TestResponse(const engine::Json& argument);
-    void TestOpen();
-    void TestClose();
-    void TestError();
+    // The socket client's events, subscribed by Init: "open", "close", "error",
+    // a "res" envelope and a "pong". Each runs on the main thread, in the order
+    // the frame loop delivers them.
+    void OnResponse(const engine::Json& argument);
+    void OnOpen();
+    void OnClose();
+    void OnError();
     void OnReceivePong();
 
     // How the session reaches the configuration (TennisConfig): the game server's
