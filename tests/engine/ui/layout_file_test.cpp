@@ -177,18 +177,23 @@ TEST(LayoutFile, TemplatesInstantiateAsFreshCopies) {
     }
 }
 
-TEST(LayoutFile, DeepNestingIsCutNotACrash) {
-    std::string text = R"({"root": )";
-    const int depth = 200;
-    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
-    text += R"({"name": "leaf"})";
-    for (int i = 0; i < depth; ++i) text += "]}";
-    text += "}";
-    log::Capture capture;
-    Layout layout = Layout::Parse(text, "Deep.json");
-    EXPECT_TRUE(layout.ok());
-    EXPECT_EQ(layout.Find("leaf"), nullptr);
-    EXPECT_TRUE(capture.Contains("nested deeper"));
+TEST(LayoutFile, NestingBeyondTheJsonLimitIsRefusedWholeNotACrash) {
+    auto nested = [](int depth) {
+        std::string text = R"({"root": )";
+        for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+        text += R"({"name": "leaf"})";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        return text + "}";
+    };
+    // Each node level is two levels of JSON (its object and its children).
+    EXPECT_NE(Layout::Parse(nested(30), "Deep.json").Find("leaf"), nullptr);
+    for (int depth : {40, 200, 100000}) {
+        log::Capture capture;
+        Layout layout = Layout::Parse(nested(depth), "Deep.json");
+        EXPECT_FALSE(layout.ok());
+        EXPECT_EQ(layout.Find("leaf"), nullptr);
+        EXPECT_TRUE(capture.Contains("nested deeper than 64 levels"));
+    }
 }
 
 }  // namespace
