@@ -6,9 +6,10 @@
 #include <sstream>
 #include <thread>
 
-#include "app/PersistentObjects.h"
 #include "app/AutomationState.h"
+#include "app/PersistentObjects.h"
 #include "app/SceneCatalog.h"
+#include "engine/ApplicationFocus.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -33,7 +34,9 @@ constexpr float kLongestFrame = 0.25f;
 
 Game::Game(Options options) : options_(std::move(options)) {}
 
-Game::~Game() { SaveAndShutDown(); }
+Game::~Game() {
+    SaveAndShutDown();
+}
 
 void Game::SetUpServices() {
     if (!options_.logFile.empty() && !engine::log::OpenFile(options_.logFile))
@@ -55,15 +58,20 @@ bool Game::Start(std::unique_ptr<FrontEnd> frontEnd) {
     if (!options_.scriptFile.empty() || options_.control) engine::log::SetConsoleToStderr(true);
     SetUpServices();
     runtime_ = std::make_unique<engine::Runtime>();
-    if (options_.seed) engine::Random::Seed(*options_.seed);
-    else engine::Random::Seed(static_cast<std::uint64_t>(
-             std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (options_.seed)
+        engine::Random::Seed(*options_.seed);
+    else
+        engine::Random::Seed(static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count()));
 
     // The UI handles the frame's input before any screen's update runs.
     events_ = std::make_unique<engine::ui::EventSystem>();
     engine::OnUpdate(*this, [this] { events_->Process(); });
 
+    engine::ApplicationFocus::Reset();
     persistent_ = std::make_unique<PersistentObjects>(frontEnd_->OpenAudio());
+    // As a phone does, the platform reports the app in the foreground once it starts.
+    engine::ApplicationFocus::Report(false);
     RegisterScenes(*engine::SceneManager::Inst, options_);
     if (!SetUpAutomation()) return false;
     engine::SceneManager::Inst->LoadScene("Splash");
@@ -80,9 +88,7 @@ bool Game::SetUpAutomation() {
     };
     host.setAutoplay = [](bool on) { SetAutoplay(on); };
     host.extraTexts = [] { return ExtraVisibleTexts(); };
-    host.answer = [](const std::string& line) {
-        std::cout << line << std::endl;
-    };
+    host.answer = [](const std::string& line) { std::cout << line << std::endl; };
     runner_ = std::make_unique<ScriptRunner>(std::move(host));
 
     if (options_.control) {
@@ -147,7 +153,9 @@ bool Game::finished() const {
     return frontEnd_->quitRequested() || (runner_ && runner_->finished());
 }
 
-int Game::exitStatus() const { return runner_ ? runner_->exitStatus() : 0; }
+int Game::exitStatus() const {
+    return runner_ ? runner_->exitStatus() : 0;
+}
 
 int Game::Run() {
     using Clock = std::chrono::steady_clock;

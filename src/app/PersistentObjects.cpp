@@ -6,15 +6,17 @@
 #include "core/Loading.h"
 #include "core/UITransition.h"
 #include "engine/Log.h"
+#include "engine/services/Preferences.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "lifecycle/MatchEnd.h"
 #include "lobby/LobbyScreens.h"
 #include "net/GameSocketClient.h"
 #include "net/NetworkCheck.h"
 #include "net/NetworkPreLoader.h"
+#include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
-#include "engine/services/Preferences.h"
 #include "services/AudioDevice.h"
 #include "services/SoundManager.h"
 #include "ui/ServerRequests.h"
@@ -40,6 +42,7 @@ std::unique_ptr<Screen> Build(const char* what, Make make) {
 PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     : gs_(std::make_unique<GS>()),
       socket_(std::make_unique<SocketHandler>(net::MakeGameSocketClient())),
+      receiver_(std::make_unique<SocketEventReceiver>()),
       audio_(std::move(audio)),
       sound_(std::make_unique<audio::SoundManager>(*audio_, engine::Preferences::Current())) {
     // Until the web configuration chooses the game server, the deployment
@@ -49,6 +52,10 @@ PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     SocketHandler::configuration.serverUrl = [] {
         return engine::Settings::GetString("game_server_url");
     };
+    // The match's end is taken in any scene: outside the match the result is kept
+    // and the match scene loaded again to show it.
+    receiver_->Register("HTHR", *receiver_,
+                        [](const engine::Json& envelope) { ReceiveMatchEnd(envelope); });
     CreateSharedUi();
     ConnectSharedUi();
     if (!engine::Settings::GetString("game_server_url").empty()) socket_->Create();

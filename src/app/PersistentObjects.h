@@ -16,6 +16,7 @@
 class GS;
 class Loading;
 class NetworkPreLoader;
+class SocketEventReceiver;
 class SocketHandler;
 class UITransition;
 
@@ -50,6 +51,7 @@ class PersistentObjects {
 
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socket_;
+    std::unique_ptr<SocketEventReceiver> receiver_;
     std::unique_ptr<audio::AudioDevice> audio_;
     std::unique_ptr<audio::SoundManager> sound_;
     std::unique_ptr<engine::ui::Canvas> overlay_;

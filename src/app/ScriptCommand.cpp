@@ -20,6 +20,7 @@ const std::map<std::string, Grammar, std::less<>>& Commands() {
         {"wait", {CommandKind::Wait, "N"}},
         {"wait-real", {CommandKind::WaitReal, "N"}},
         {"frames", {CommandKind::Frames, "N"}},
+        {"background", {CommandKind::Background, "N"}},
         {"until-visible", {CommandKind::UntilVisible, "ST"}},
         {"until-text", {CommandKind::UntilText, "ST"}},
         {"until-scene", {CommandKind::UntilScene, "ST"}},
@@ -81,7 +82,8 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
     return words;
 }
 
-std::optional<ScriptCommand> ParseCommand(std::string_view text, int lineNumber, ParseError& error) {
+std::optional<ScriptCommand> ParseCommand(std::string_view text, int lineNumber,
+                                          ParseError& error) {
     error = {};
     auto words = SplitWords(text);
     if (!words) return Fail(error, lineNumber, "unclosed quote");
@@ -109,7 +111,9 @@ std::optional<ScriptCommand> ParseCommand(std::string_view text, int lineNumber,
                 auto v = engine::json::ParseFloat(word);
                 if (!v) return Fail(error, lineNumber, name + ": \"" + word + "\" is not a number");
                 if ((cmd.kind == CommandKind::Wait || cmd.kind == CommandKind::WaitReal ||
-                     cmd.kind == CommandKind::Frames || cmd.numbers.size() == 4) && *v < 0)
+                     cmd.kind == CommandKind::Background || cmd.kind == CommandKind::Frames ||
+                     cmd.numbers.size() == 4) &&
+                    *v < 0)
                     return Fail(error, lineNumber, name + ": must not be negative");
                 if (cmd.kind == CommandKind::Frames && std::floor(*v) != *v)
                     return Fail(error, lineNumber, name + ": frames is a whole number");
@@ -127,9 +131,12 @@ std::optional<ScriptCommand> ParseCommand(std::string_view text, int lineNumber,
                 }
                 break;
             case 'O':
-                if (word == "on") cmd.flag = true;
-                else if (word == "off") cmd.flag = false;
-                else return Fail(error, lineNumber, name + ": expects on or off");
+                if (word == "on")
+                    cmd.flag = true;
+                else if (word == "off")
+                    cmd.flag = false;
+                else
+                    return Fail(error, lineNumber, name + ": expects on or off");
                 break;
             case 'Q':
                 if (present) {
@@ -159,8 +166,10 @@ std::variant<std::vector<ScriptCommand>, ParseError> ParseScript(std::string_vie
         ++lineNumber;
         ParseError error;
         auto cmd = ParseCommand(text.substr(start, end - start), lineNumber, error);
-        if (cmd) commands.push_back(std::move(*cmd));
-        else if (!error.message.empty()) return error;
+        if (cmd)
+            commands.push_back(std::move(*cmd));
+        else if (!error.message.empty())
+            return error;
         start = end + 1;
     }
     return commands;

@@ -3,7 +3,7 @@
 // line, '#' starts a comment. A whole script is parsed before anything runs, so
 // a typo on line 40 stops the run before line 1 does anything.
 //
-//   wait S | wait-real S | frames N
+//   wait S | wait-real S | frames N | background S
 //   until-visible NODE [TIMEOUT] | until-text TEXT [TIMEOUT] | until-scene NAME [TIMEOUT]
 //   click NODE | tap X Y | drag X1 Y1 X2 Y2 S | back | autoplay on|off
 //   dump | state | expect-text TEXT | expect-scene NAME | screenshot FILE | quit [STATUS]
@@ -20,20 +20,34 @@
 namespace app {
 
 enum class CommandKind {
-    Wait, WaitReal, Frames,
-    UntilVisible, UntilText, UntilScene,
-    Click, Tap, Drag, Back, Autoplay,
-    Dump, State, ExpectText, ExpectScene, Screenshot, Quit,
+    Wait,
+    WaitReal,
+    Frames,
+    Background,
+    UntilVisible,
+    UntilText,
+    UntilScene,
+    Click,
+    Tap,
+    Drag,
+    Back,
+    Autoplay,
+    Dump,
+    State,
+    ExpectText,
+    ExpectScene,
+    Screenshot,
+    Quit,
     Invalid,  // a control-mode line that did not parse: answered in its turn
 };
 
 struct ScriptCommand {
     CommandKind kind{};
     int line = 0;
-    std::string text;          // node, text, scene or file argument
-    std::vector<float> numbers;  // seconds, frames, coordinates, status
+    std::string text;              // node, text, scene or file argument
+    std::vector<float> numbers;    // seconds, frames, coordinates, status
     std::optional<float> timeout;  // for the until-* commands
-    bool flag = false;         // autoplay on/off
+    bool flag = false;             // autoplay on/off
 };
 
 // Default time-out of the until-* commands, in game seconds.

@@ -1,6 +1,7 @@
 #include "app/ScriptRunner.h"
 
 #include "app/UiQuery.h"
+#include "engine/ApplicationFocus.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -35,7 +36,9 @@ void ScriptRunner::Feed(const std::string& line, int lineNumber) {
     }
 }
 
-void ScriptRunner::Ok(const std::string& extra) { host_.answer(extra.empty() ? "ok" : "ok " + extra); }
+void ScriptRunner::Ok(const std::string& extra) {
+    host_.answer(extra.empty() ? "ok" : "ok " + extra);
+}
 
 void ScriptRunner::Fail(const ScriptCommand& cmd, const std::string& why) {
     host_.answer("error: line " + std::to_string(cmd.line) + ": " + why);
@@ -76,6 +79,11 @@ void ScriptRunner::PreFrame() {
 
 bool ScriptRunner::Start(const ScriptCommand& cmd) {
     switch (cmd.kind) {
+        case CommandKind::Background:
+            // The app stays in the background for S real seconds, then comes back.
+            engine::ApplicationFocus::Report(true);
+            if (Poll(cmd)) return true;
+            return false;
         case CommandKind::Wait:
         case CommandKind::WaitReal:
         case CommandKind::UntilVisible:
@@ -133,19 +141,25 @@ bool ScriptRunner::Start(const ScriptCommand& cmd) {
             Ok(engine::json::Print(host_.state ? host_.state() : engine::Json::object()));
             return true;
         case CommandKind::ExpectText:
-            if (TextVisible(cmd.text, host_.extraTexts)) Ok();
-            else Fail(cmd, "expected text \"" + cmd.text + "\" is not shown");
+            if (TextVisible(cmd.text, host_.extraTexts))
+                Ok();
+            else
+                Fail(cmd, "expected text \"" + cmd.text + "\" is not shown");
             return true;
         case CommandKind::ExpectScene: {
             std::string scene = host_.sceneName ? host_.sceneName() : "";
-            if (scene == cmd.text) Ok();
-            else Fail(cmd, "expected scene \"" + cmd.text + "\", the scene is \"" + scene + "\"");
+            if (scene == cmd.text)
+                Ok();
+            else
+                Fail(cmd, "expected scene \"" + cmd.text + "\", the scene is \"" + scene + "\"");
             return true;
         }
         case CommandKind::Screenshot: {
             std::string why = "screenshots need a window";
-            if (host_.screenshot && host_.screenshot(cmd.text, why)) Ok();
-            else host_.answer("error: line " + std::to_string(cmd.line) + ": screenshot: " + why);
+            if (host_.screenshot && host_.screenshot(cmd.text, why))
+                Ok();
+            else
+                host_.answer("error: line " + std::to_string(cmd.line) + ": screenshot: " + why);
             return true;
         }
         case CommandKind::Invalid:
@@ -171,6 +185,11 @@ bool ScriptRunner::Poll(const ScriptCommand& cmd) {
             if (Time::realtimeSinceStartup() - startReal_ + 1e-6 < cmd.numbers[0]) return false;
             Ok();
             return true;
+        case CommandKind::Background:
+            if (Time::realtimeSinceStartup() - startReal_ + 1e-6 < cmd.numbers[0]) return false;
+            engine::ApplicationFocus::Report(false);
+            Ok();
+            return true;
         case CommandKind::Frames:
             if (--framesLeft_ > 0) return false;
             Ok();
@@ -179,9 +198,12 @@ bool ScriptRunner::Poll(const ScriptCommand& cmd) {
         case CommandKind::UntilText:
         case CommandKind::UntilScene: {
             bool met = false;
-            if (cmd.kind == CommandKind::UntilVisible) met = FindVisible(cmd.text) != nullptr;
-            else if (cmd.kind == CommandKind::UntilText) met = TextVisible(cmd.text, host_.extraTexts);
-            else met = host_.sceneName && host_.sceneName() == cmd.text;
+            if (cmd.kind == CommandKind::UntilVisible)
+                met = FindVisible(cmd.text) != nullptr;
+            else if (cmd.kind == CommandKind::UntilText)
+                met = TextVisible(cmd.text, host_.extraTexts);
+            else
+                met = host_.sceneName && host_.sceneName() == cmd.text;
             if (met) {
                 Ok();
                 return true;
@@ -190,7 +212,8 @@ bool ScriptRunner::Poll(const ScriptCommand& cmd) {
             double waited = std::max(gameWaited, Time::realtimeSinceStartup() - startReal_);
             if (waited < timeout) return false;
             const char* what = cmd.kind == CommandKind::UntilVisible ? "node"
-                               : cmd.kind == CommandKind::UntilText ? "text" : "scene";
+                               : cmd.kind == CommandKind::UntilText  ? "text"
+                                                                     : "scene";
             Fail(cmd, std::string("timed out after ") + std::to_string(static_cast<int>(timeout)) +
                           " s waiting for " + what + " \"" + cmd.text + "\"");
             return true;
@@ -202,7 +225,8 @@ bool ScriptRunner::Poll(const ScriptCommand& cmd) {
             return true;
         case CommandKind::Drag: {
             double real = Time::realtimeSinceStartup() - startReal_;
-            float t = dragSeconds_ <= 0 ? 1.f : static_cast<float>(std::min(1.0, real / dragSeconds_));
+            float t =
+                dragSeconds_ <= 0 ? 1.f : static_cast<float>(std::min(1.0, real / dragSeconds_));
             Vec2 p = from_ + (to_ - from_) * t;
             Input::InjectPointerMove(p);
             if (t < 1.f) return false;

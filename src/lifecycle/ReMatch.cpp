@@ -9,6 +9,7 @@
 #include "engine/ui/Handlers.h"
 #include "lifecycle/GameResult.h"
 #include "match/HUDLinks.h"
+#include "net/SocketEventReceiver.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void SetInteractable(engine::ui::Node& button, bool on) {
 ReMatch::ReMatch() {
     engine::ui::Handlers::Register(*this, "ReMatch.OnReplay",
                                    [this](const std::string& btn) { OnReplay(btn); });
+    SocketEventReceiver::On("REMATCHR", *this, [this](const engine::Json&) { OnReplayByOpp(1); });
+    SocketEventReceiver::On("REMATCHC", *this, [this](const engine::Json&) { OnReplayByOpp(-1); });
 }
 
 ReMatch::~ReMatch() = default;

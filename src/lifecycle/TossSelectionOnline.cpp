@@ -14,6 +14,7 @@
 #include "lifecycle/TossRequests.h"
 #include "lifecycle/TossSelectionPool.h"
 #include "match/Constant.h"
+#include "net/SocketEventReceiver.h"
 #include "ui/AlertType.h"
 #include "ui/ChallengeRequests.h"
 #include "ui/FrndReqAlertBox.h"
@@ -334,6 +335,23 @@ void TossSelectionPool::OnReceiveGCR(const engine::Json& msg) {
 }
 
 // ---- challenges while the lobby is open -------------------------------------------
+
+void TossSelectionPool::RegisterMessages() {
+    using R = SocketEventReceiver;
+    auto whole = [this](void (TossSelectionPool::*entry)(const engine::Json&)) {
+        return [this, entry](const engine::Json& envelope) { (this->*entry)(envelope); };
+    };
+    R::On("PRR", *this, whole(&TossSelectionPool::OnReceivedPlayingRequestResponse));
+    R::On("PD", *this, whole(&TossSelectionPool::OnReceivedPlayersData));
+    R::On("TSR", *this, whole(&TossSelectionPool::OnReceivedTossSelection));
+    R::On("TSPR", *this, whole(&TossSelectionPool::OnReceivedTossSelectionProcessResponse));
+    R::On("FINALTABLER", *this,
+          [this](const engine::Json& envelope) { OnReceiveFinalTableResponse(R::Data(envelope)); });
+    R::On("GCR", *this, whole(&TossSelectionPool::OnReceiveGCR));
+    R::On("FPRR", *this, whole(&TossSelectionPool::OnReceivedChallenge));
+    R::On("BFRR", *this, whole(&TossSelectionPool::OnReceivedBusy));
+    R::On("CFPRR", *this, whole(&TossSelectionPool::OnReceivedChallengeCancelled));
+}
 
 void TossSelectionPool::OnReceivedChallenge(const engine::Json& msg) {
     GS* gs = GS::Inst;

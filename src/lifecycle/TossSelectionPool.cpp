@@ -85,6 +85,7 @@ TossSelectionPool::TossSelectionPool(engine::ui::Node& screenNode, engine::graph
     TennisEventManager::OnCheckReMatch.Subscribe(*this, [this] { HandleRematch(); });
     TennisEventManager::OnUserPicLoaded.Subscribe(*this, [this] { SetUserPic(); });
     TennisEventManager::OnOppPicLoaded.Subscribe(*this, [this] { SetOppPic(); });
+    RegisterMessages();
     // The main avatar follows the avatar chosen on the profile screen.
     engine::OnUpdate(*this, [this] {
         std::string path = prefs::GetString(prefs::ImgPath);

@@ -98,6 +98,8 @@ class TossSelectionPool : public engine::Object, public engine::Singleton<TossSe
     void OnReceivedChallenge(const engine::Json& msg);                     // "FPRR", lobby
     void OnReceivedBusy(const engine::Json& msg);                          // "BFRR", lobby
     void OnReceivedChallengeCancelled(const engine::Json& msg);            // "CFPRR"
+    // Takes the messages above from the dispatcher for this screen's lifetime.
+    void RegisterMessages();
 
     bool isShown() const;
     bool searching() const { return swing_.running(); }

@@ -9,6 +9,7 @@
 #include "engine/ui/Handlers.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/NodeTweens.h"
+#include "net/SocketEventReceiver.h"
 #include "ui/ClickSound.h"
 #include "ui/ServerRequests.h"
 
@@ -37,6 +38,8 @@ CoinToBat::CoinToBat(engine::ui::Node& convertScreen, engine::ui::Node& resultPo
     engine::ui::Handlers::Register(
         *this, "CoinToBat.OnConvertScreenBtnClick",
         [this](const std::string& arg) { OnConvertScreenBtnClick(arg); });
+    SocketEventReceiver::On("CTRR", *this,
+                            [this](const engine::Json&) { SetMagicAlertPopupDetail(true); });
 }
 
 CoinToBat::~CoinToBat() = default;

@@ -20,6 +20,7 @@
 #include "lobby/CoinToBat.h"
 #include "lobby/UIHeader.h"
 #include "match/Constant.h"
+#include "net/SocketEventReceiver.h"
 #include "services/SoundManager.h"
 #include "ui/AlertTexts.h"
 #include "ui/BusyAlertBox.h"
@@ -115,6 +116,12 @@ MainDashboard::MainDashboard(engine::ui::Canvas& c)
     TennisEventManager::OnOpenUIScreen.Subscribe(
         *this, [this](const std::string& name) { OnOpenScreen(name); });
     engine::OnUpdate(*this, [this] { EveryFrame(); });
+    SocketEventReceiver::On("CBR", *this,
+                            [this](const engine::Json& e) { OnReceiveCoinsInfoFromServer(e); });
+    SocketEventReceiver::On("REFBATR", *this,
+                            [this](const engine::Json& e) { OnReceiveReferral(e); });
+    SocketEventReceiver::On("NEC", *this,
+                            [this](const engine::Json& e) { OnReceiveNotEnoughCoins(e); });
     RefreshStatistics();
 }
 

@@ -5,6 +5,7 @@
 #include "core/TennisEventManager.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/Node.h"
+#include "net/SocketEventReceiver.h"
 
 namespace {
 void SetText(engine::ui::Node& node, const char* value) {
@@ -30,6 +31,8 @@ NotEnought::NotEnought(engine::ui::Node& screen)
                                    [this](const std::string&) { OnCancleClick(); });
     TennisEventManager::OnOpenUIScreen.Subscribe(
         *this, [this](const std::string& name) { OnOpenScreen(name); });
+    // "OFR" with no coins: the dialog speaks of coins (the dispatcher opens it).
+    SocketEventReceiver::On("OFR", *this, [this](const engine::Json&) { SetLabels(true); });
 }
 
 NotEnought::~NotEnought() = default;

@@ -20,6 +20,7 @@
 #include "engine/ui/Node.h"
 #include "engine/ui/NodeTweens.h"
 #include "engine/ui/RichText.h"
+#include "net/SocketEventReceiver.h"
 #include "services/Avatars.h"
 #include "ui/ClickSound.h"
 #include "ui/FlyingCopy.h"
@@ -121,6 +122,9 @@ UIHeader::UIHeader(engine::ui::Node& header, engine::ui::Canvas& canvas,
     engine::ui::Handlers::Register(*this, "UIHeader.OnFBLoginClicked",
                                    [this](const std::string& arg) { OnFBLoginClicked(arg); });
     Subscribe();
+    SocketEventReceiver::On("update_rackets", *this,
+                            [this](const engine::Json&) { UpdateRackets(); });
+    SocketEventReceiver::On("IBCU", *this, [this](const engine::Json&) { SetInboxBuzz(); });
     if (Online())
         SetData();
     else

@@ -6,6 +6,7 @@
 #include "core/GS.h"
 #include "core/Loading.h"
 #include "core/PreferenceKeys.h"
+#include "engine/ApplicationFocus.h"
 #include "engine/Ease.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -15,6 +16,7 @@
 #include "match/Constant.h"
 #include "match/HUDLinks.h"
 #include "match/ScoreDetail.h"
+#include "net/SocketEventReceiver.h"
 #include "ui/AlertBox.h"
 #include "ui/BusyAlertBox.h"
 
@@ -98,6 +100,12 @@ HUDManager::HUDManager(engine::ui::Node& root, const engine::ui::Layout& layoutF
     Handlers::Register(*this, "HUDManager.BackToLogin",
                        [this](const std::string&) { BackToLogin(); });
     if (engine::Runtime::Inst) engine::OnUpdate(*this, [this] { OnFrame(); });
+    using R = SocketEventReceiver;
+    R::On("BFRR", *this, [this](const engine::Json& e) { ShowBusyFrndAlert(R::Data(e)); });
+    R::On("FPRR", *this, [this](const engine::Json& e) { ShowChallengeAlert(R::Data(e)); });
+    R::On("AnotherLogin", *this, [this](const engine::Json&) { ShowAnotherLoginAlert(); });
+    if (R::Inst) R::Inst->SetPauseScreenOpener(*this, [this] { OnOpenPauseScreen(); });
+    engine::ApplicationFocus::Subscribe(*this, [this](bool paused) { OnApplicationPause(paused); });
 }
 
 HUDManager::~HUDManager() {

@@ -83,6 +83,12 @@ std::vector<FrontEndEvent> TranslateEvent(const SDL_Event& ev, const WindowMetri
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 ev.window.event == SDL_WINDOWEVENT_RESIZED)
                 out.push_back(Make(Kind::Resized));
+            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                out.push_back(Make(Kind::Background));
+            if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                out.push_back(Make(Kind::Foreground));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {

@@ -28,6 +28,8 @@ struct FrontEndEvent {
         Quit,
         ToggleFullscreen,
         Resized,
+        Background,  // minimised or lost the focus
+        Foreground,  // restored or got the focus back
     };
     Kind kind = Kind::PointerMove;
     engine::Vec2 position;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/ApplicationFocus.h"
 #include "engine/Log.h"
 
 namespace render {
@@ -98,6 +99,10 @@ void Window::HandleEvent(const SDL_Event& ev) {
             case FrontEndEvent::Kind::Resized:
                 RefreshMetrics();
                 engine::Input::SetScreenSize(metrics_.pixelWidth, metrics_.pixelHeight);
+                break;
+            case FrontEndEvent::Kind::Background:
+            case FrontEndEvent::Kind::Foreground:
+                engine::ApplicationFocus::Report(e.kind == FrontEndEvent::Kind::Background);
                 break;
             default:
                 ApplyToInput(e);

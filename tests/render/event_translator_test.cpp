@@ -127,6 +127,23 @@ TEST(EventTranslator, KeysBackFullScreenAndQuit) {
     EXPECT_EQ(TranslateEvent(resize, kPlain).at(0).kind, Kind::Resized);
 }
 
+TEST(EventTranslator, MinimiseAndFocusSendTheAppToTheBackgroundAndBack) {
+    const std::pair<Uint8, Kind> cases[] = {
+        {SDL_WINDOWEVENT_MINIMIZED, Kind::Background},
+        {SDL_WINDOWEVENT_FOCUS_LOST, Kind::Background},
+        {SDL_WINDOWEVENT_RESTORED, Kind::Foreground},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, Kind::Foreground},
+    };
+    for (const auto& [event, kind] : cases) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        auto out = TranslateEvent(e, kPlain);
+        ASSERT_EQ(out.size(), 1u) << int(event);
+        EXPECT_EQ(out[0].kind, kind) << int(event);
+    }
+}
+
 TEST(EventTranslator, AppliedEventsFillTheInputSnapshot) {
     engine::Input::Reset();
     engine::Input::BeginFrame();
