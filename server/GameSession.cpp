@@ -41,6 +41,12 @@ void GameSession::OnFrame(std::string_view text, protocol::TimePoint now,
     now_ = now;
     size_t first = out.events.size();
     protocol_.OnFrame(text, now, out);
+    if (!joined_ && protocol_.state() == protocol::ServerProtocol::State::Joined) {
+        joined_ = true;
+        out_ = &out;
+        services_.router.Joined(*this);
+        out_ = nullptr;
+    }
     // Handling an event may append answers to out.frames; the events themselves
     // are consumed here and not passed on.
     std::vector<protocol::ReceivedEvent> events(std::make_move_iterator(out.events.begin() + first),
@@ -49,9 +55,43 @@ void GameSession::OnFrame(std::string_view text, protocol::TimePoint now,
     for (const auto& event : events) HandleEvent(event, out);
 }
 
+protocol::TimePoint GameSession::NextDeadline() const {
+    protocol::TimePoint next = protocol_.NextDeadline();
+    for (const PendingTask& t : tasks_) next = std::min(next, t.due);
+    return next;
+}
+
+void GameSession::After(std::string_view key, std::chrono::milliseconds delay, Task task) {
+    std::erase_if(tasks_, [&](const PendingTask& t) { return t.key == key; });
+    tasks_.push_back({std::string(key), now_ + delay, std::move(task)});
+}
+
+void GameSession::RunDueTasks(protocol::ProtocolOutput& out) {
+    if (protocol_.state() != protocol::ServerProtocol::State::Joined) return;
+    std::vector<PendingTask> due;
+    for (auto it = tasks_.begin(); it != tasks_.end();) {
+        if (it->due <= now_) {
+            due.push_back(std::move(*it));
+            it = tasks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    out_ = &out;
+    for (PendingTask& t : due) {
+        try {
+            t.task(*this);
+        } catch (const std::exception& e) {
+            engine::log::Error("session " + id() + ": a task failed: " + e.what());
+        }
+    }
+    out_ = nullptr;
+}
+
 void GameSession::OnTick(protocol::TimePoint now, protocol::ProtocolOutput& out) {
     now_ = now;
     protocol_.OnTick(now, out);
+    RunDueTasks(out);
 }
 
 void GameSession::HandleEvent(const protocol::ReceivedEvent& event, protocol::ProtocolOutput& out) {
@@ -126,6 +166,7 @@ void GameSession::BindPlayer(std::int64_t playerId) {
     std::string previous = services_.hub.BindPlayer(id(), playerId);
     engine::log::Info("session " + id() + ": player " + std::to_string(playerId) + " signed in" +
                       (previous.empty() ? "" : " (was on session " + previous + ")"));
+    services_.router.LoggedIn(*this);
 }
 
 }  // namespace server

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "protocol/Envelope.h"
 #include "protocol/ServerProtocol.h"
@@ -44,7 +45,8 @@ class GameSession : private RequestContext {
     void Start(protocol::TimePoint now, protocol::ProtocolOutput& out);
     void OnFrame(std::string_view text, protocol::TimePoint now, protocol::ProtocolOutput& out);
     void OnTick(protocol::TimePoint now, protocol::ProtocolOutput& out);
-    protocol::TimePoint NextDeadline() const { return protocol_.NextDeadline(); }
+    // The protocol's next timed step or the next task of a feature, whichever comes first.
+    protocol::TimePoint NextDeadline() const;
 
     // Sends an envelope as "res" (a push from elsewhere in the server).
     void Push(const engine::Json& envelope, protocol::ProtocolOutput& out);
@@ -58,6 +60,8 @@ class GameSession : private RequestContext {
     void BindPlayer(std::int64_t playerId) override;
     void Reply(const engine::Json& envelope) override;
     void LogRefusal(std::string line) override;
+    void After(std::string_view key, std::chrono::milliseconds delay, Task task) override;
+    void RunDueTasks(protocol::ProtocolOutput& out);
     // Writes a line about this session through its limiter.
     void Log(std::string_view kind, bool warning, std::string line, int budget = kBadInputBudget);
     void HandleEvent(const protocol::ReceivedEvent& event, protocol::ProtocolOutput& out);
@@ -71,6 +75,13 @@ class GameSession : private RequestContext {
     static constexpr int kBadInputBudget = 5;
     static constexpr int kTrafficBudget = 50;
     LogLimiter limiter_;
+    struct PendingTask {
+        std::string key;
+        protocol::TimePoint due;
+        Task task;
+    };
+    std::vector<PendingTask> tasks_;
+    bool joined_ = false;        // the join handlers have run
     protocol::TimePoint now_{};  // the clock of the frame or tick being handled
 };
 

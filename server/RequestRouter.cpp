@@ -20,6 +20,18 @@ bool RequestRouter::Register(std::string_view code, Handler handler) {
     return true;
 }
 
+void RequestRouter::RunAll(const std::vector<SessionHandler>& handlers, RequestContext& context,
+                           std::string_view what) {
+    for (const SessionHandler& handler : handlers) {
+        try {
+            handler(context);
+        } catch (const std::exception& e) {
+            engine::log::Error("session " + context.SessionId() + ": a " + std::string(what) +
+                               " handler failed: " + e.what());
+        }
+    }
+}
+
 bool RequestRouter::Has(std::string_view code) const {
     return handlers_.find(code) != handlers_.end();
 }
@@ -48,6 +60,9 @@ void RequestRouter::Dispatch(RequestContext& context, const engine::Json& envelo
     if (handler == handlers_.end())
         return refuse(*code, chat ? "not handled" : "unknown event code");
     if (!entry->beforeLogin && !context.PlayerId()) return refuse(*code, "login required");
+    if (gate_) {
+        if (std::optional<std::string> refusal = gate_(*code)) return refuse(*code, *refusal);
+    }
     try {
         handler->second(context, envelope);
     } catch (const std::exception& e) {

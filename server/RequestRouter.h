@@ -7,12 +7,14 @@
 // learns who is asking from the context (the session's bound player), never
 // from the message body, and answers through the context.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Json.h"
 #include "protocol/MessageCatalogue.h"
@@ -31,6 +33,13 @@ class RequestContext {
     virtual void Reply(const engine::Json& envelope) = 0;
     // Writes the log line of a refused request; a session holds back floods.
     virtual void LogRefusal(std::string line);
+    // Runs `task` on this session's strand after `delay`, with Reply going to
+    // this session, unless the session has ended first. A later task with the
+    // same key replaces an earlier one that has not run. A context that cannot
+    // wait drops it.
+    using Task = std::function<void(RequestContext& context)>;
+    virtual void After(std::string_view /*key*/, std::chrono::milliseconds /*delay*/,
+                       Task /*task*/) {}
 };
 
 class RequestRouter {
@@ -49,6 +58,19 @@ class RequestRouter {
     void Dispatch(RequestContext& context, const engine::Json& envelope,
                   protocol::Carrier via) const;
 
+    // Run when a session has joined, and after a login has bound its player
+    // (from inside the login's handler); Reply goes to that session.
+    using SessionHandler = std::function<void(RequestContext& context)>;
+    void OnJoin(SessionHandler handler) { onJoin_.push_back(std::move(handler)); }
+    void OnLogin(SessionHandler handler) { onLogin_.push_back(std::move(handler)); }
+    void Joined(RequestContext& context) const { RunAll(onJoin_, context, "join"); }
+    void LoggedIn(RequestContext& context) const { RunAll(onLogin_, context, "login"); }
+
+    // A gate asked before each request's handler: a text refuses the request
+    // with that message (for example every login while a maintenance runs).
+    using Gate = std::function<std::optional<std::string>(std::string_view code)>;
+    void SetGate(Gate gate) { gate_ = std::move(gate); }
+
     // Whether each refused request gets a log line (handler failures always do).
     void SetLogRefusals(bool on) { logRefusals_ = on; }
 
@@ -56,7 +78,11 @@ class RequestRouter {
     static engine::Json ErrorEnvelope(std::string_view code, std::string_view message);
 
   private:
+    static void RunAll(const std::vector<SessionHandler>& handlers, RequestContext& context,
+                       std::string_view what);
     std::map<std::string, Handler, std::less<>> handlers_;
+    std::vector<SessionHandler> onJoin_, onLogin_;
+    Gate gate_;
     bool logRefusals_ = true;
 };
 

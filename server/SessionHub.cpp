@@ -79,6 +79,19 @@ bool SessionHub::SendToPlayer(std::int64_t playerId, engine::Json envelope) {
     return true;
 }
 
+size_t SessionHub::SendToAll(const engine::Json& envelope) {
+    // Links are taken under the lock and called outside it: a delivery may
+    // come back into the hub.
+    std::vector<std::shared_ptr<SessionLink>> links;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, entry] : sessions_)
+            if (auto link = entry.link.lock()) links.push_back(std::move(link));
+    }
+    for (const auto& link : links) link->Deliver(envelope);
+    return links.size();
+}
+
 size_t SessionHub::Count() const {
     std::lock_guard lock(mutex_);
     return sessions_.size();

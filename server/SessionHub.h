@@ -43,6 +43,8 @@ class SessionHub {
 
     bool SendToSession(const std::string& sessionId, engine::Json envelope);
     bool SendToPlayer(std::int64_t playerId, engine::Json envelope);
+    // To every session, signed in or not; the number it reached.
+    size_t SendToAll(const engine::Json& envelope);
 
     size_t Count() const;
     void ShutdownAll(const std::string& reason);

@@ -47,6 +47,11 @@ UPDATE accounts SET token_digest =
     CASE WHEN token_digest = '' THEN NULL ELSE secret_digest(token_digest) END
     WHERE token_digest IS NOT NULL;
 )sql",
+    // Version 3: free coins accrue from free_coins_since (unix seconds; NULL: from
+    // the account's creation) and are moved to the balance when collected.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN free_coins_since INTEGER;
+)sql",
 };
 
 std::string Errno(int error) {

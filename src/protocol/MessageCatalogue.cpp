@@ -131,6 +131,7 @@ constexpr auto kCatalogue = std::to_array<MessageEntry>({
     Request("TPR", Tournament),
     Request("REFBAT", Dashboard),
     Request("CLAIM_BONUS", Dashboard),
+    Request("CB", Dashboard),  // collects the waiting free coins, answered by "CBR"
     Request("CTR", Header),
     Request("COINS_STORE", Store),
     Request("RACKETS_STORE", Store),

@@ -17,7 +17,7 @@ TEST(MessageCatalogue, HoldsEveryServerMessageOnceAndEachRequestOnce) {
         EXPECT_FALSE(entry.code.empty());
     }
     EXPECT_EQ(toClient.size(), 73u);
-    EXPECT_EQ(toServer.size(), 55u);
+    EXPECT_EQ(toServer.size(), 56u);  // with "CB", the free-coin collection
 }
 
 TEST(MessageCatalogue, LooksUpCodeAndDirectionTogether) {

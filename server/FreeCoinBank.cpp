@@ -1,0 +1,77 @@
+#include "server/FreeCoinBank.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "server/SqlStatement.h"
+
+namespace server {
+namespace {
+
+struct Row {
+    std::int64_t since = 0;
+    std::int64_t coins = 0;
+};
+
+std::optional<Row> ReadRow(sqlite3* db, std::int64_t player) {
+    SqlStatement s(
+        db, "SELECT COALESCE(free_coins_since, created_at), coins FROM accounts WHERE id = ?");
+    s.Bind(1, player);
+    if (!s.Step()) return std::nullopt;
+    return Row{s.Int(0), s.Int(1)};
+}
+
+}  // namespace
+
+FreeCoinState FreeCoinBank::Compute(const FreeCoinRules& rules, std::int64_t elapsed) {
+    FreeCoinState state;
+    if (rules.periodSeconds <= 0 || rules.mostPeriods <= 0) return state;
+    elapsed = std::max<std::int64_t>(elapsed, 0);
+    std::int64_t periods = elapsed / rules.periodSeconds;
+    if (periods >= rules.mostPeriods) {
+        state.waiting = rules.mostPeriods * rules.coinsPerPeriod;
+        return state;
+    }
+    state.waiting = periods * rules.coinsPerPeriod;
+    state.secondsToNext = rules.periodSeconds - elapsed % rules.periodSeconds;
+    return state;
+}
+
+std::optional<FreeCoinState> FreeCoinBank::State(std::int64_t player, std::int64_t now) {
+    return storage_.With([&](sqlite3* db) -> std::optional<FreeCoinState> {
+        std::optional<Row> row = ReadRow(db, player);
+        if (!row) return std::nullopt;
+        return Compute(rules_, now - row->since);
+    });
+}
+
+std::optional<FreeCoinsCollected> FreeCoinBank::Collect(std::int64_t player, std::int64_t now) {
+    return storage_.With([&](sqlite3* db) -> std::optional<FreeCoinsCollected> {
+        // One transaction: two collections racing on two connections of the
+        // same player cannot both pay the same batch.
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        auto rollback = [&] {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return std::nullopt;
+        };
+        std::optional<Row> row = ReadRow(db, player);
+        if (!row) return rollback();
+        std::int64_t elapsed = std::max<std::int64_t>(now - row->since, 0);
+        FreeCoinState state = Compute(rules_, elapsed);
+        std::int64_t periods = rules_.periodSeconds > 0 ? elapsed / rules_.periodSeconds : 0;
+        std::int64_t since =
+            periods >= rules_.mostPeriods ? now : row->since + periods * rules_.periodSeconds;
+        SqlStatement update(
+            db, "UPDATE accounts SET coins = coins + ?, free_coins_since = ? WHERE id = ?");
+        update.Bind(1, state.waiting).Bind(2, since).Bind(3, player);
+        if (!update.Run()) {
+            engine::log::Error("free coins: " + update.error());
+            return rollback();
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback();
+        return FreeCoinsCollected{state.waiting, row->coins + state.waiting};
+    });
+}
+
+}  // namespace server

@@ -1,0 +1,44 @@
+#pragma once
+// What a session gets from the lobby's side of the server before and around
+// the game itself:
+//   on joining      "config", and "Mmn"/"Mmr" while a maintenance is announced or runs;
+//   after a login   "config" again, then the free-coin state "BCTR";
+//   "BCT"           -> "BCTR" {"coinsCount", "timer"} (top level), the player's
+//                      waiting free coins and the seconds to the next batch; a
+//                      further "BCTR" is pushed when that batch is due;
+//   "CB"            -> the waiting coins move to the balance: "CBR" {"userId",
+//                      "coinsCount"} (top level, the new balance), "update_coins",
+//                      and the new "BCTR";
+//   "BCTP"          the app went to the background: accepted, nothing to answer.
+// While a maintenance runs every login is refused ("ERROR" "maintenance").
+
+#include <cstdint>
+#include <functional>
+
+#include "server/FreeCoinBank.h"
+#include "server/GameConfig.h"
+#include "server/Maintenance.h"
+#include "server/RequestRouter.h"
+
+namespace server {
+
+class LobbyServices {
+  public:
+    // Unix seconds now (the free-coin bank's clock).
+    using WallClock = std::function<std::int64_t()>;
+
+    LobbyServices(GameConfigValues config, FreeCoinBank& bank, Maintenance& maintenance,
+                  WallClock wallClock);
+    void Register(RequestRouter& router);
+
+  private:
+    void SendConfig(RequestContext& context) const;
+    void SendFreeCoins(RequestContext& context) const;
+
+    GameConfigValues config_;
+    FreeCoinBank& bank_;
+    Maintenance& maintenance_;
+    WallClock wallClock_;
+};
+
+}  // namespace server
