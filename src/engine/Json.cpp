@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/Log.h"
 
@@ -127,6 +128,8 @@ std::optional<float> ParseFloat(std::string_view text) {
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
               c == 'e' || c == 'E'))
             return std::nullopt;
+    // A decimal beyond the float range would become infinite.
+    if (std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
     return static_cast<float>(v);
 }
 

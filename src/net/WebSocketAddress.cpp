@@ -77,6 +77,11 @@ std::optional<WebSocketAddress> ParseWebSocketAddress(std::string_view url, std:
         if (!plain && !(literal && (c == ':' || c == '%')))
             return Fail(error, "bad character in host");
     }
+    if (literal) {
+        boost::system::error_code ec;
+        boost::asio::ip::make_address_v6(out.host, ec);
+        if (ec) return Fail(error, "bad IPv6 literal");
+    }
     if (!portText.empty()) {
         if (portText.size() > 5) return Fail(error, "port out of range");
         unsigned value = 0;

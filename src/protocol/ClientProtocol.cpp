@@ -6,6 +6,17 @@
 #include "protocol/Frame.h"
 
 namespace protocol {
+namespace {
+
+bool IsReservedEventName(std::string_view name) {
+    for (std::string_view reserved :
+         {"open", "close", "error", "connect", "connect_error", "disconnect", "disconnecting",
+          "newListener", "removeListener"})
+        if (name == reserved) return true;
+    return false;
+}
+
+}  // namespace
 
 ClientProtocol::ClientProtocol(ProtocolOptions options, engine::Json auth)
     : options_(options), auth_(std::move(auth)) {}
@@ -92,6 +103,12 @@ void ClientProtocol::OnFrame(std::string_view text, TimePoint now, ProtocolOutpu
         case SocketType::Event:
             if (state_ != State::Joined) {
                 engine::log::Warning("socket: event before the namespace answer dropped");
+                return;
+            }
+            // The session's own events carry these names: a server cannot send them.
+            if (IsReservedEventName(EventName(packet))) {
+                engine::log::Warning("socket: a server event named \"" + EventName(packet) +
+                                     "\" dropped");
                 return;
             }
             out.events.push_back(

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{R"({"a":null})", "a", std::nullopt, std::nullopt, std::nullopt, "null"},
         ReadCase{R"({"a":"0x10"})", "a", std::nullopt, std::nullopt, std::nullopt, "0x10"},
         ReadCase{R"({"a":"inf"})", "a", std::nullopt, std::nullopt, std::nullopt, "inf"},
+        // Beyond the float range: no number rather than an infinite one.
+        ReadCase{R"({"a":"1e39"})", "a", std::nullopt, std::nullopt, std::nullopt, "1e39"},
+        ReadCase{R"({"a":"-1e39"})", "a", std::nullopt, std::nullopt, std::nullopt, "-1e39"},
         ReadCase{R"({"a":"99999999999"})", "a", std::nullopt, 99999999999.f, std::nullopt,
                  "99999999999"},
         ReadCase{R"({"b":1})", "a", std::nullopt, std::nullopt, std::nullopt, std::nullopt},

@@ -83,6 +83,11 @@ TEST(WebSocketAddress, RefusesHostsWithBytesNoHostNameHas) {
         EXPECT_EQ(error, "bad character in host");
     }
     EXPECT_EQ(net::ParseWebSocketAddress("wss://[fe80::1%eth0]:5/")->host, "fe80::1%eth0");
+    for (const char* literal : {"wss://[fe80e81%eth0]/", "wss://[1.2.3.4]/", "wss://[::1::2]/"}) {
+        std::string error;
+        EXPECT_FALSE(net::ParseWebSocketAddress(literal, &error)) << literal;
+        EXPECT_EQ(error, "bad IPv6 literal") << literal;
+    }
     EXPECT_EQ(net::ParseWebSocketAddress("wss://game-1.ex_ample.com/")->host,
               "game-1.ex_ample.com");
 }

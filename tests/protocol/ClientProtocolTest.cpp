@@ -107,6 +107,19 @@ TEST(ClientProtocol, BadFramesAreDroppedAndTheConnectionStays) {
     EXPECT_TRUE(f.client.joined());
 }
 
+TEST(ClientProtocol, AServerCannotSendTheSessionsOwnEvents) {
+    Fixture f;
+    f.Join();
+    for (const char* frame : {R"(42["close","x"])", R"(42["open"])", R"(42["error",{}])",
+                              R"(42["disconnect"])", R"(42["connect_error","x"])"})
+        f.Receive(frame);
+    EXPECT_TRUE(f.out.events.empty());
+    EXPECT_FALSE(f.out.close);
+    EXPECT_TRUE(f.capture.Contains("a server event named \"close\" dropped"));
+    f.Receive(R"(42["res",{}])");
+    EXPECT_EQ(f.out.events.size(), 1u);
+}
+
 TEST(ClientProtocol, EventsBeforeTheJoinAreDropped) {
     Fixture f;
     f.client.Begin(f.now);
