@@ -184,8 +184,14 @@ engine::Json WebRoutes::ChooseServer() const {
     answer["IV"] = settings_.iosVersion;
     answer["AFDNV"] = settings_.androidForceUpdate;
     answer["IFDNV"] = settings_.iosForceUpdate;
-    answer["RemoveAfter"] = settings_.maintenanceRemoveAfter;
-    answer["m_mode"] = settings_.maintenance;
+    if (maintenance_) {
+        Maintenance::View view = maintenance_->Now(Maintenance::Clock::now());
+        answer["RemoveAfter"] = view.removeAfter;
+        answer["m_mode"] = view.phase == Maintenance::Phase::Running;
+    } else {
+        answer["RemoveAfter"] = settings_.maintenanceRemoveAfter;
+        answer["m_mode"] = settings_.maintenance;
+    }
     return answer;
 }
 

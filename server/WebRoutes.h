@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/Maintenance.h"
 #include "server/ServerSettings.h"
 
 namespace server {
@@ -49,6 +50,8 @@ class WebRoutes {
     WebResponse Answer(const WebRequest& request) const;
     // Set once the port is bound, before any request is answered.
     void SetListeningPort(int port) { listeningPort_ = port; }
+    // The run-time maintenance the web configuration reports (else the settings').
+    void SetMaintenance(const Maintenance* maintenance) { maintenance_ = maintenance; }
 
     // The body of the web configuration answer.
     engine::Json ChooseServer() const;
@@ -63,6 +66,7 @@ class WebRoutes {
 
     const ServerSettings& settings_;
     int listeningPort_;
+    const Maintenance* maintenance_ = nullptr;
 };
 
 }  // namespace server
