@@ -20,9 +20,10 @@
 // after they start, until cancelled (stopped while the time scale is 0). The
 // tournament round routine waits one second of real time per step.
 //
-// Background: going away records when (GoToMinimize) and sends "BCTP"; coming
-// back (GoToMaximize) takes the time spent away off the two maintenance
-// timers. The free-coin, tournament and tutorial timers are not corrected (the
+// Background: going away records when (GoToMinimize), holds the maintenance
+// ticks and sends "BCTP"; coming back (GoToMaximize) takes the time spent away
+// off the maintenance timers that were held and lets them tick again. The
+// free-coin, tournament and tutorial timers go on and are not corrected (the
 // next "BCT" exchange corrects the free coins). Main thread only.
 
 #include <chrono>
@@ -145,4 +146,8 @@ class TimerController : public engine::Object, public engine::Singleton<TimerCon
 
   private:
     engine::Routine TournamentRoutine();
+
+    // The maintenance ticks held while the app is away (GoToMinimize).
+    bool noticeHeld_ = false;
+    bool removalHeld_ = false;
 };
