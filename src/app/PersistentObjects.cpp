@@ -17,6 +17,7 @@
 #include "net/NetworkPreLoader.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
+#include "net/TimerController.h"
 #include "services/AudioDevice.h"
 #include "services/SoundManager.h"
 #include "ui/ServerRequests.h"
@@ -43,6 +44,7 @@ PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     : gs_(std::make_unique<GS>()),
       socket_(std::make_unique<SocketHandler>(net::MakeGameSocketClient())),
       receiver_(std::make_unique<SocketEventReceiver>()),
+      timers_(std::make_unique<TimerController>()),  // registers with the dispatcher
       audio_(std::move(audio)),
       sound_(std::make_unique<audio::SoundManager>(*audio_, engine::Preferences::Current())) {
     // Until the web configuration chooses the game server, the deployment

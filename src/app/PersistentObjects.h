@@ -18,6 +18,7 @@ class Loading;
 class NetworkPreLoader;
 class SocketEventReceiver;
 class SocketHandler;
+class TimerController;
 class UITransition;
 
 namespace engine::ui {
@@ -52,6 +53,7 @@ class PersistentObjects {
     std::unique_ptr<GS> gs_;
     std::unique_ptr<SocketHandler> socket_;
     std::unique_ptr<SocketEventReceiver> receiver_;
+    std::unique_ptr<TimerController> timers_;
     std::unique_ptr<audio::AudioDevice> audio_;
     std::unique_ptr<audio::SoundManager> sound_;
     std::unique_ptr<engine::ui::Canvas> overlay_;
