@@ -21,6 +21,7 @@
 #include "lobby/UIHeader.h"
 #include "match/Constant.h"
 #include "net/SocketEventReceiver.h"
+#include "net/TimerController.h"
 #include "services/SoundManager.h"
 #include "ui/AlertTexts.h"
 #include "ui/BusyAlertBox.h"
@@ -122,6 +123,9 @@ MainDashboard::MainDashboard(engine::ui::Canvas& c)
                             [this](const engine::Json& e) { OnReceiveReferral(e); });
     SocketEventReceiver::On("NEC", *this,
                             [this](const engine::Json& e) { OnReceiveNotEnoughCoins(e); });
+    // Registered after the timers' own handler, so the notice timer runs by now.
+    SocketEventReceiver::On("Mmn", *this,
+                            [this](const engine::Json&) { ShowMaintanenceAlert(true); });
     RefreshStatistics();
 }
 
@@ -248,6 +252,10 @@ void MainDashboard::OnButtonClick(const std::string& str) {
             engine::Application::OpenURL(address);
     } else if (str == "HELP") {
         OnHelpClick();
+    } else if (str == "CB") {
+        const bool waiting = TimerController::Inst && TimerController::Inst->GainedCoins > 0;
+        if (waiting && NeedsServer("collecting free coins"))
+            ServerRequests::Send(ServerRequests::Envelope("CB"));
     }
 }
 
@@ -386,7 +394,7 @@ void MainDashboard::MagicRacket(const std::string& str) {
 }
 
 void MainDashboard::ShowMaintanenceAlert(bool show) {
-    if (!hooks.maintenanceAnnounced || !hooks.maintenanceAnnounced()) return;
+    if (!TimerController::Inst || !TimerController::Inst->isRunningMMN) return;
     Scale(MMNTimerBox, show ? 1.f : 0.f);
 }
 
@@ -460,9 +468,10 @@ void MainDashboard::OnReceiveCoinsInfoFromServer(const engine::Json& msg) {
     if (!r.Get("userId", user) || !r.Get("coinsCount", coins)) return;
     if (user != gs->userInfo.ID) return;
     gs->CoinCount = coins;
-    if (hooks.setCoinsWaiting) hooks.setCoinsWaiting(100);
+    TimerController* timers = TimerController::Inst;
+    if (timers) timers->GainedCoins = 100;
     SetText(GainedcoinsTxt, "0");
-    if (hooks.requestFreeCoinState) hooks.requestFreeCoinState();
+    if (timers) timers->GetCollectableCoinsFromServer();
     CoinKit.active = false;
 }
 

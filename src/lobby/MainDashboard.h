@@ -21,13 +21,20 @@
 // OnButtonClick(arg) (bound to "MainDashboard.OnButtonClick") acts only while
 // isCanClick is set: "ONE" / "THREE" / "FIVE" quick play, "OL" / "TL" / "FL"
 // live play, "TOURNAMENT", "SHARE", "FB" (feedback), "RT" (rate), "HELP" (the
-// tutorial match); "CB" and anything else do nothing. Live play, the
+// tutorial match), "CB" (collects the waiting free coins, answered by "CBR");
+// anything else does nothing. Live play, the
 // tournament, feedback and sharing need the game server: without a
 // connection they report the missing connection and leave the dashboard as
 // it was.
 //
 // Every set-up match counts in the preferences "TotMatch" and "TotSet",
 // shown on the dashboard (with the offline wins "TotWin" and "SetWin").
+//
+// The timers (TimerController::Inst) feed it every frame: the free-coin
+// count-down, the coins waiting (the collect button is tappable while there
+// are any) and, while a maintenance is announced, its count-down. It asks for
+// the free-coin state on the first lobby start and after "CBR", and shows the
+// maintenance box when "Mmn" arrives in the lobby.
 //
 // Nodes: the screen "Dashboard" with "mainavatar", "TxtFieldUserName",
 // "OnlinePanel", "NwtScreen" with "NwtTowerIcon", "ColletCoinScreen" with
@@ -124,15 +131,7 @@ class MainDashboard : public engine::Object, public engine::Singleton<MainDashbo
     // What the dashboard asks of the rest of the game (the lobby and the app
     // set these; each one unset means the feature is not there yet).
     struct Hooks {
-        // free coins, maintenance and tournament rounds (the timers)
-        std::function<std::string()> freeCoinCountdown;
-        std::function<int()> coinsWaiting;
-        std::function<void(int)> setCoinsWaiting;
-        std::function<void()> requestFreeCoinState;  // "BCT"
-        std::function<bool()> maintenanceRunning;
-        std::function<bool()> maintenanceAnnounced;
-        std::function<std::string()> maintenanceCountdown;
-        std::function<void()> stopTournamentTimer;
+        // whether a tournament is being played
         std::function<bool()> tournamentRunning;
         // the remote configuration
         std::function<std::string()> gameName;

@@ -18,6 +18,7 @@
 #include "lobby/MainDashboard.h"
 #include "lobby/NotEnought.h"
 #include "lobby/UIHeader.h"
+#include "net/TimerController.h"
 #include "services/Avatars.h"
 #include "services/SoundManager.h"
 #include "ui/ServerRequests.h"
@@ -55,7 +56,8 @@ void MainDashboard::StartUpOffline() {
 void MainDashboard::StartUpOnline() {
     GS& gs = *GS::Inst;
     // 1-3
-    if (hooks.stopTournamentTimer) hooks.stopTournamentTimer();
+    TimerController* timers = TimerController::Inst;
+    if (timers) timers->StopTournamentTimer();
     Scale(ColletCoinScreen, 1);
     Scale(NwtScreen, 0);
     if (gs.is_replaytournament) {
@@ -74,15 +76,15 @@ void MainDashboard::StartUpOnline() {
     }
     // 5-6: maintenance ends the start-up here
     if (audio::SoundManager::Inst) audio::SoundManager::Inst->StopBG();
-    if (hooks.maintenanceRunning && hooks.maintenanceRunning()) {
+    if (timers && timers->isRunningMMR) {
         TennisEventManager::OpenScreen(screen::Maintenance);
         return;
     }
-    if (hooks.maintenanceAnnounced && hooks.maintenanceAnnounced()) Scale(MMNTimerBox, 1);
+    if (timers && timers->isRunningMMN) Scale(MMNTimerBox, 1);
     // 7-11
     if (prefs::GetInt(prefs::HELP) == 0) {
         prefs::SetInt(prefs::HELP, 1);
-        if (hooks.requestFreeCoinState) hooks.requestFreeCoinState();
+        if (timers) timers->GetCollectableCoinsFromServer();
     }
     ServerRequests::Send(ServerRequests::Envelope("REFBAT"));
     TennisEventManager::CheckForRejoin();
@@ -167,13 +169,13 @@ void MainDashboard::EveryFrame() {
         else if (!path.empty())
             mainavatar.image->sprite = path;
     }
-    int waiting = hooks.coinsWaiting ? hooks.coinsWaiting() : 0;
-    if (hooks.freeCoinCountdown) SetText(TimerTxt, hooks.freeCoinCountdown());
+    const TimerController* timers = TimerController::Inst;
+    const int waiting = timers ? timers->GainedCoins : 0;
+    if (timers) SetText(TimerTxt, timers->timer);
     SetText(GainedcoinsTxt, std::to_string(waiting));
     CollectCoinsBtn.button->interactable = waiting > 0;
     CoinKit.active = waiting > 0;
-    if (hooks.maintenanceAnnounced && hooks.maintenanceAnnounced() && hooks.maintenanceCountdown)
-        SetText(MMNTimerTxt, hooks.maintenanceCountdown());
+    if (timers && timers->isRunningMMN) SetText(MMNTimerTxt, timers->MMNTimer);
     bool tossHidden =
         !TossSelectionPool::Inst || TossSelectionPool::Inst->screen.localScale.x < 0.5f;
     if (engine::Input::backPressed() && tossHidden && hooks.openExitDialog) {

@@ -6,6 +6,7 @@
 #include "engine/services/Share.h"
 #include "engine/ui/Controls.h"
 #include "lobby_fixture.h"
+#include "net/TennisConfig.h"
 
 namespace {
 
@@ -201,19 +202,77 @@ TEST_F(Dashboard, ReferralCoins) {
 }
 
 TEST_F(Dashboard, FreeCoinsCollected) {
-    int requests = 0, waiting = -1;
-    MainDashboard::hooks.requestFreeCoinState = [&] { ++requests; };
-    MainDashboard::hooks.setCoinsWaiting = [&](int n) { waiting = n; };
     MakeLobby();
+    timers_->isRunning = true;
+    timers_->GainedCoins = 30;
     dash().isCanClick = false;
     dash().OnReceiveCoinsInfoFromServer(Msg(R"({"en":"CBR","userId":"other","coinsCount":9})"));
     EXPECT_TRUE(dash().isCanClick);
-    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(timers_->isRunning);  // not asked again
+    EXPECT_EQ(timers_->GainedCoins, 30);
     dash().OnReceiveCoinsInfoFromServer(Msg(R"({"en":"CBR","userId":"me","coinsCount":"120"})"));
     EXPECT_EQ(gs_->CoinCount, 120);
-    EXPECT_EQ(waiting, 100);
-    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(timers_->GainedCoins, 100);
+    EXPECT_FALSE(timers_->isRunning);  // the free-coin state is asked again
     EXPECT_EQ(TextOf(dash().GainedcoinsTxt), "0");
+    EXPECT_FALSE(dash().CoinKit.active);
+}
+
+TEST_F(Dashboard, FreeCoinCountDownAndCollectButtonFollowTheTimers) {
+    struct Case {
+        const char* answer;
+        const char* countDown;
+        const char* waiting;
+        bool collectable;
+    };
+    const Case cases[] = {
+        {R"({"en":"BCTR","coinsCount":40,"timer":90})", "01:30", "40", true},
+        {R"({"en":"BCTR","coinsCount":0,"timer":75})", "01:15", "0", false},
+    };
+    TennisConfig config;  // the free-coin cap of the "config" message: 5 x 10
+    config.MaxCoinsToGain = 5;
+    config.TimeIntervalCoin = 10;
+    MakeLobby();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        timers_->GetCollectableCoinsFromServer();
+        receiver_->ReceiveData(Msg(c.answer));
+        Frames(1);
+        EXPECT_EQ(TextOf(dash().TimerTxt), c.countDown);
+        EXPECT_EQ(TextOf(dash().GainedcoinsTxt), c.waiting);
+        EXPECT_EQ(dash().CollectCoinsBtn.button->interactable, c.collectable);
+        EXPECT_EQ(dash().CoinKit.active, c.collectable);
+    }
+    Seconds(1.0f);
+    EXPECT_EQ(TextOf(dash().TimerTxt), "01:14");
+}
+
+TEST_F(Dashboard, CollectButtonAsksTheServerOnlyForWaitingCoins) {
+    MakeLobby();
+    dash().isCanClick = true;
+    Press("CB");
+    EXPECT_FALSE(Sent("CB"));
+    timers_->GainedCoins = 20;
+    Press("CB");
+    EXPECT_TRUE(Sent("CB"));
+}
+
+TEST_F(Dashboard, MaintenanceNoticeInTheLobby) {
+    gs_->gameMode = GameMode::Online;
+    MakeLobby();
+    EXPECT_TRUE(Hidden(dash().MMNTimerBox));
+    receiver_->ReceiveData(Msg(R"({"en":"Mmn","data":{"StartAfter":65}})"));
+    EXPECT_TRUE(Shown(dash().MMNTimerBox));
+    Frames(1);
+    EXPECT_EQ(TextOf(dash().MMNTimerTxt), "01:05");
+    Seconds(1.0f);
+    EXPECT_EQ(TextOf(dash().MMNTimerTxt), "01:04");
+    // Hidden on request; shown again only while a notice runs.
+    dash().ShowMaintanenceAlert(false);
+    EXPECT_TRUE(Hidden(dash().MMNTimerBox));
+    timers_->StopMNAlertTimer();
+    dash().ShowMaintanenceAlert(true);
+    EXPECT_TRUE(Hidden(dash().MMNTimerBox));
 }
 
 struct NetworkCase {

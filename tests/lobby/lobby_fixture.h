@@ -2,7 +2,8 @@
 // The lobby's screens (LobbyScreens over the real Menu layout and a 3D view)
 // over the lobby's test game state (LobbyStateFixture). Tests set the
 // hand-over flags in GS, then call MakeLobby() to build the lobby and run its
-// start-up.
+// start-up. The dispatcher and the timers exist before the lobby, as the
+// persistent object holds them in the game.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainDashboard.h"
 #include "lobby/UIHeader.h"
+#include "net/SocketEventReceiver.h"
+#include "net/TimerController.h"
 #include "ui/BusyAlertBox.h"
 
 namespace lobby_test {
@@ -26,11 +29,17 @@ using lobby_state::TextOf;
 
 class LobbyFixture : public lobby_state::LobbyStateFixture {
   protected:
-    void SetUp() override { SetUpState(9); }
+    void SetUp() override {
+        SetUpState(9);
+        receiver_ = std::make_unique<SocketEventReceiver>();
+        timers_ = std::make_unique<TimerController>();
+    }
 
     void TearDown() override {
         lobby_.reset();
         canvas_.reset();
+        timers_.reset();
+        receiver_.reset();
         MainDashboard::hooks = {};
         UIHeader::hooks = {};
         TossSelectionPool::hooks = {};
@@ -71,6 +80,8 @@ class LobbyFixture : public lobby_state::LobbyStateFixture {
     // The confirmation boxes the dashboard placed, oldest first.
     std::vector<BusyAlertBox*> Boxes() { return dash().popups.Of<BusyAlertBox>(); }
 
+    std::unique_ptr<SocketEventReceiver> receiver_;
+    std::unique_ptr<TimerController> timers_;
     std::unique_ptr<engine::ui::Canvas> canvas_;
     std::unique_ptr<LobbyScreens> lobby_;
 };

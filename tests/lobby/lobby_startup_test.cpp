@@ -120,23 +120,42 @@ TEST_F(LobbyStart, AnOfflineReplayPressesTheSameQuickPlayAgain) {
 
 TEST_F(LobbyStart, OnlineMaintenanceEndsTheStartUp) {
     gs_->gameMode = GameMode::Online;
-    MainDashboard::hooks.maintenanceRunning = [] { return true; };
+    timers_->StartMMRTimer(60);
     MakeLobby();
     EXPECT_TRUE(Opened("Maintenance"));
     EXPECT_FALSE(Sent("REFBAT"));
     EXPECT_FALSE(dash().isCanClick);
 }
 
+TEST_F(LobbyStart, OnlineAnnouncedMaintenanceShowsItsCountDown) {
+    gs_->gameMode = GameMode::Online;
+    timers_->StartMMNTimer(120);
+    MakeLobby();
+    EXPECT_TRUE(Shown(dash().MMNTimerBox));
+    Frames(1);
+    EXPECT_EQ(TextOf(dash().MMNTimerTxt), "02:00");
+    EXPECT_TRUE(Sent("REFBAT"));
+}
+
+TEST_F(LobbyStart, OnlyTheFirstOnlineStartAsksForTheFreeCoinState) {
+    gs_->gameMode = GameMode::Online;
+    prefs::SetInt(prefs::HELP, 1);
+    timers_->isRunning = true;
+    MakeLobby();
+    EXPECT_TRUE(timers_->isRunning);
+    EXPECT_TRUE(Hidden(dash().MMNTimerBox));
+}
+
 TEST_F(LobbyStart, OnlineAsksForReferralCoinsAndMarksTheInstall) {
     gs_->gameMode = GameMode::Online;
-    int freeCoinRequests = 0, rejoinChecks = 0;
-    MainDashboard::hooks.requestFreeCoinState = [&] { ++freeCoinRequests; };
+    int rejoinChecks = 0;
+    timers_->isRunning = true;  // asking for the free-coin state forgets the applied one
     TennisEventManager::OnCheckRejoin.Subscribe(owner_, [&] { ++rejoinChecks; });
     MakeLobby();
     EXPECT_TRUE(Sent("REFBAT"));
     EXPECT_EQ(prefs::GetString(prefs::first_install), "disable");
     EXPECT_EQ(prefs::GetInt(prefs::HELP), 1);
-    EXPECT_EQ(freeCoinRequests, 1);
+    EXPECT_FALSE(timers_->isRunning);
     EXPECT_EQ(rejoinChecks, 1);
     EXPECT_TRUE(dash().isCanClick);
     EXPECT_TRUE(Shown(dash().ColletCoinScreen));
