@@ -17,6 +17,7 @@
 #include "match/HUDLinks.h"
 #include "match/ScoreDetail.h"
 #include "net/SocketEventReceiver.h"
+#include "net/TimerController.h"
 #include "ui/AlertBox.h"
 #include "ui/BusyAlertBox.h"
 
@@ -54,6 +55,20 @@ void HideLoading() {
     if (Loading::Inst) Loading::Inst->HideLodingIndicator();
 }
 
+// A maintenance is announced: its count-down shows until it starts.
+bool NoticeRunning() {
+    return TimerController::Inst && TimerController::Inst->isRunningMMN;
+}
+
+// Each tick of the tournament round: the score board's tournament box shows
+// the time left.
+void ShowTournamentTime() {
+    ScoreDetail* board = ScoreDetail::Inst;
+    if (!board || !TimerController::Inst) return;
+    if (board->T_tournament_obj.localScale.x == 0) SetScale(board->T_tournament_obj, 1);
+    SetText(board->T_tournament_time, TimerController::Inst->TournamentTimer);
+}
+
 }  // namespace
 
 HUDManager::HUDManager(engine::ui::Node& root, const engine::ui::Layout& layoutFile)
@@ -79,7 +94,7 @@ HUDManager::HUDManager(engine::ui::Node& root, const engine::ui::Layout& layoutF
 
     PauseScreenRect.SetActive(false);
     PauseBtnRect.SetActive(true);
-    SetScale(MMNTimerBox, HUDLinks::MaintenanceOn() ? 1.f : 0.f);
+    SetScale(MMNTimerBox, NoticeRunning() ? 1.f : 0.f);
     SetScale(AlertBoxObj, 0);
     SetScale(AnotherLogin, 0);
     SetScale(NwConnectionAlert, 0);
@@ -104,6 +119,9 @@ HUDManager::HUDManager(engine::ui::Node& root, const engine::ui::Layout& layoutF
     R::On("BFRR", *this, [this](const engine::Json& e) { ShowBusyFrndAlert(R::Data(e)); });
     R::On("FPRR", *this, [this](const engine::Json& e) { ShowChallengeAlert(R::Data(e)); });
     R::On("AnotherLogin", *this, [this](const engine::Json&) { ShowAnotherLoginAlert(); });
+    // After the timers' own "Mmn" handler (registered first), so the notice runs by now.
+    R::On("Mmn", *this, [this](const engine::Json&) { ShowMaintanenceAlert(); });
+    TimerController::OnTournamentTimerTick.Subscribe(*this, [] { ShowTournamentTime(); });
     if (R::Inst) R::Inst->SetPauseScreenOpener(*this, [this] { OnOpenPauseScreen(); });
     engine::ApplicationFocus::Subscribe(*this, [this](bool paused) { OnApplicationPause(paused); });
 }
@@ -312,7 +330,7 @@ void HUDManager::FadeInUI(float value) {
 }
 
 void HUDManager::OnFrame() {
-    if (HUDLinks::MaintenanceOn()) SetText(MMNTimer, HUDLinks::MaintenanceLine());
+    if (NoticeRunning()) SetText(MMNTimer, TimerController::Inst->MMNTimer);
     if (OnlineMatch()) {
         const bool slow = HUDLinks::ResponseTime() > kSlowResponse;
         const bool shown = NwConnectionAlert.localScale.x > 0;
@@ -324,7 +342,7 @@ void HUDManager::OnFrame() {
 // ---- alerts ------------------------------------------------------------------------
 
 void HUDManager::ShowMaintanenceAlert() {
-    if (HUDLinks::MaintenanceOn()) SetScale(MMNTimerBox, 1);
+    if (NoticeRunning()) SetScale(MMNTimerBox, 1);
 }
 
 BusyAlertBox& HUDManager::ShowBusyFrndAlert(const engine::Json& data) {

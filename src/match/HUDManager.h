@@ -8,8 +8,10 @@
 //
 // Hooks: made with the scene's UI, after ScoreDetail (H1 texts and flags);
 // Start() once the scene's objects exist (a stored result, the online
-// preparation); every frame the maintenance text and the slow-connection
-// notice follow their sources. Destroying it cancels its tweens, waits and
+// preparation); every frame the maintenance text (TimerController's notice)
+// and the slow-connection notice follow their sources; "Mmn" shows the
+// maintenance box, and each tick of the tournament round shows the score
+// board's tournament box with the time left. Destroying it cancels its tweens, waits and
 // the count-down, and clears the match's pause flag.
 //
 // Nodes, found by name below the root given to the constructor: "HUD"

@@ -2,7 +2,9 @@
 // The match overlay on the manual clock: the match layout, the global state
 // in a memory preference store, the score board and the overlay, and
 // recorders for what leaves through HUDLinks (sounds, messages, adverts) and
-// for the pause and result screens the overlay drives.
+// for the pause and result screens the overlay drives; the timers as the
+// persistent object holds them (and, for tests that route messages, the
+// dispatcher).
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@
 #include "match/HUDManager.h"
 #include "match/MatchHooks.h"
 #include "match/ScoreDetail.h"
+#include "net/SocketEventReceiver.h"
+#include "net/TimerController.h"
 
 namespace hud_test {
 
@@ -61,6 +65,7 @@ class HudFixture : public ::testing::Test {
         gs_ = std::make_unique<GS>("test-device");
         gs_->gameMode = GameMode::Offline;
         gs_->userInfo.ID = "me";
+        timers_ = std::make_unique<TimerController>();
         layout_ = engine::ui::Layout::Load(LayoutPath());
         ASSERT_TRUE(layout_.ok());
 
@@ -74,8 +79,6 @@ class HudFixture : public ::testing::Test {
         HUDLinks::LoadInterstial = [this] { ++preloads; };
         HUDLinks::IsInternetConnection = [this] { return internet; };
         HUDLinks::RespTime = [this] { return respTime; };
-        HUDLinks::MaintenanceRunning = [this] { return maintenance; };
-        HUDLinks::MaintenanceText = [this] { return maintenanceText; };
         HUDLinks::pause = &pause;
         HUDLinks::result = &result;
     }
@@ -83,6 +86,8 @@ class HudFixture : public ::testing::Test {
     void TearDown() override {
         hud_.reset();
         score_.reset();
+        timers_.reset();
+        receiver_.reset();
         clock_.Shutdown();
         gs_.reset();
         HUDLinks::Clear();
@@ -103,6 +108,14 @@ class HudFixture : public ::testing::Test {
         HUDLinks::result = &result;
     }
 
+    // The process's dispatcher, for tests that route messages: made before the
+    // timers and the screens, which register with it when they are created.
+    void WithDispatcher() {
+        timers_.reset();
+        receiver_ = std::make_unique<SocketEventReceiver>();
+        timers_ = std::make_unique<TimerController>();
+    }
+
     void Run(float seconds, float frame = 0.05f) {
         const int frames = static_cast<int>(seconds / frame + 0.5f);
         for (int i = 0; i < frames; ++i) clock_.Frame(frame);
@@ -119,6 +132,8 @@ class HudFixture : public ::testing::Test {
     std::unique_ptr<engine::Preferences> prefs_;
     engine::FakeDeviceInfo device_{"test-device", "TestOS 1", "Test model"};
     std::unique_ptr<GS> gs_;
+    std::unique_ptr<SocketEventReceiver> receiver_;
+    std::unique_ptr<TimerController> timers_;
     engine::ui::Layout layout_;
     std::unique_ptr<ScoreDetail> score_;
     std::unique_ptr<HUDManager> hud_;
@@ -130,8 +145,6 @@ class HudFixture : public ::testing::Test {
     int adverts = 0, preloads = 0;
     bool internet = true;
     float respTime = 0;
-    bool maintenance = false;
-    std::string maintenanceText;
 };
 
 }  // namespace hud_test

@@ -1,6 +1,6 @@
 // The overlay's pause entry, its fade, the online preparation and the
-// rejoin count-down, the stored result and the slow-connection and
-// maintenance notices.
+// rejoin count-down, the stored result, the slow-connection and
+// maintenance notices and the tournament round time.
 
 #include <cstdio>
 #include <fstream>
@@ -161,14 +161,12 @@ TEST_F(HudOverlay, SlowConnectionNoticeNeverShowsOffline) {
 }
 
 TEST_F(HudOverlay, MaintenanceCountdownShowsWhileItsTimerRuns) {
-    maintenance = true;
-    maintenanceText = "00:59";
+    timers_->StartMMNTimer(59);
     Make();
     EXPECT_EQ(hud_->MMNTimerBox.localScale.x, 1);
     Run(0.05f);
     EXPECT_EQ(TextOf(hud_->MMNTimer), "00:59");
-    maintenanceText = "00:58";
-    Run(0.05f);
+    Run(1.0f);
     EXPECT_EQ(TextOf(hud_->MMNTimer), "00:58");
 }
 
@@ -177,9 +175,35 @@ TEST_F(HudOverlay, MaintenanceAlertEntryOnlyWhenTheTimerRuns) {
     EXPECT_EQ(hud_->MMNTimerBox.localScale.x, 0);
     hud_->ShowMaintanenceAlert();
     EXPECT_EQ(hud_->MMNTimerBox.localScale.x, 0);
-    maintenance = true;
+    timers_->StartMMNTimer(30);
     hud_->ShowMaintanenceAlert();
     EXPECT_EQ(hud_->MMNTimerBox.localScale.x, 1);
+}
+
+TEST_F(HudOverlay, AnnouncedMaintenanceDuringTheMatch) {
+    WithDispatcher();
+    Make();
+    receiver_->ReceiveData(engine::Json::parse(R"({"en":"Mmn","data":{"StartAfter":"125"}})"));
+    EXPECT_EQ(hud_->MMNTimerBox.localScale.x, 1);
+    Run(0.05f);
+    EXPECT_EQ(TextOf(hud_->MMNTimer), "02:05");
+}
+
+TEST_F(HudOverlay, TournamentRoundTimeOnTheScoreBoard) {
+    for (bool tournament : {true, false}) {
+        SCOPED_TRACE(tournament);
+        gs_->isTournament = tournament;
+        Make();
+        const std::string before = TextOf(score_->T_tournament_time);
+        EXPECT_EQ(score_->T_tournament_obj.localScale.x, 0);
+        timers_->StartTournamentTimer(75);
+        Run(1.0f);
+        EXPECT_EQ(score_->T_tournament_obj.localScale.x, tournament ? 1 : 0);
+        EXPECT_EQ(TextOf(score_->T_tournament_time), tournament ? "01:14" : before);
+        timers_->StopTournamentTimer();
+        hud_.reset();
+        score_.reset();
+    }
 }
 
 TEST_F(HudOverlay, AnotherLoginAlertAndItsWayBack) {
