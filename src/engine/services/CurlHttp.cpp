@@ -2,10 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "engine/Log.h"
 #include "engine/services/Printable.h"
+#include "engine/services/Settings.h"
 
 namespace engine {
 namespace {
@@ -38,14 +41,38 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return transfer->stopping && transfer->stopping->load() ? 1 : 0;
 }
 
+bool ReadWhole(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    out = bytes.str();
+    return !in.bad();
+}
+
+// The CA bundle curl would use by itself; "" when it has none or cannot read it.
+std::string SystemRoots() {
+    CURL* curl = curl_easy_init();
+    if (!curl) return {};
+    char* path = nullptr;
+    std::string roots;
+    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
+        if (!ReadWhole(path, roots)) roots.clear();
+    }
+    curl_easy_cleanup(curl);
+    return roots;
+}
+
 std::string TooLarge(std::size_t maxBytes) {
     return "the answer is larger than " + std::to_string(maxBytes) + " bytes";
 }
 
 }  // namespace
 
-CurlHttp::CurlHttp(PostFunction post) : post_(std::move(post)) {
+CurlHttp::CurlHttp(PostFunction post, std::string extraCaFile)
+    : post_(std::move(post)), extraCaFile_(std::move(extraCaFile)) {
     InitCurlOnce();
+    if (!extraCaFile_.empty()) systemRoots_ = SystemRoots();
     worker_ = std::thread([this] { Work(); });
 }
 
@@ -57,6 +84,21 @@ CurlHttp::~CurlHttp() {
     }
     wake_.notify_all();
     worker_.join();
+}
+
+std::string CurlHttp::DefaultExtraCaFile() {
+    return Settings::GetString("socket_ca_file");
+}
+
+std::string CurlHttp::TrustedCertificates() const {
+    if (extraCaFile_.empty()) return {};
+    std::string extra;
+    if (!ReadWhole(extraCaFile_, extra) || extra.empty()) {
+        log::Warning("HTTP: cannot read the extra CA file " + Printable(extraCaFile_) +
+                     "; only the system's roots are trusted");
+        return {};
+    }
+    return systemRoots_ + "\n" + extra;
 }
 
 void CurlHttp::Get(HttpRequest request, Life owner, Done done) {
@@ -124,6 +166,10 @@ HttpResult CurlHttp::Fetch(const HttpRequest& request) const {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
+    // Kept alive until the transfer ends (curl does not copy it).
+    const std::string trusted = TrustedCertificates();
+    curl_blob roots{const_cast<char*>(trusted.data()), trusted.size(), CURL_BLOB_NOCOPY};
+    if (!trusted.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
 
     CURLcode code = curl_easy_perform(curl);
     long status = 0;

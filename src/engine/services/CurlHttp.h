@@ -4,11 +4,18 @@
 // queue unless told otherwise). Destroying the client abandons queued requests
 // and cuts the running one short; their completions are never delivered.
 // Destroy it before the runtime.
+//
+// https:// is verified against the system's trusted roots plus, when one is
+// named, an extra CA file (PEM). By default that is the deployment setting
+// "socket_ca_file", so an address on the game server's own port (its web
+// configuration) verifies as its wss:// does. The file is read for each
+// request; one that cannot be read is reported and left out.
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "engine/services/Http.h"
@@ -18,7 +25,8 @@ namespace engine {
 
 class CurlHttp : public HttpClient {
   public:
-    explicit CurlHttp(PostFunction post = &PostToMainThread);
+    explicit CurlHttp(PostFunction post = &PostToMainThread,
+                      std::string extraCaFile = DefaultExtraCaFile());
     ~CurlHttp() override;
     CurlHttp(const CurlHttp&) = delete;
     CurlHttp& operator=(const CurlHttp&) = delete;
@@ -27,6 +35,10 @@ class CurlHttp : public HttpClient {
 
     // Runs one request on the calling thread (the worker's body; also tests).
     HttpResult Fetch(const HttpRequest& request) const;
+
+    // The setting "socket_ca_file" ("" when unset).
+    static std::string DefaultExtraCaFile();
+    const std::string& extraCaFile() const { return extraCaFile_; }
 
   private:
     struct Job {
@@ -37,8 +49,13 @@ class CurlHttp : public HttpClient {
 
     void Work();
     void Deliver(Life owner, Done done, HttpResult result);
+    // The system's roots followed by the extra CA file; "" when there is no
+    // extra file (curl's own roots are used then).
+    std::string TrustedCertificates() const;
 
     PostFunction post_;
+    std::string extraCaFile_;
+    std::string systemRoots_;  // the system's CA bundle, read once when an extra file is named
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
