@@ -1,14 +1,29 @@
 #pragma once
-// "Login": the login screen's scene. For now it shows its title; the login
-// screen itself joins with the login flow.
+// "Login": the login screen's scene, with the maintenance screen over it. For
+// now the login screen is its title ("Login" in the layout); the login flow's
+// buttons join it there. The maintenance screen hides the login screen while
+// the server is in maintenance and gives it back when it ends.
+
+#include <memory>
 
 #include "app/LayoutScene.h"
+
+class Maintenance;
 
 namespace app {
 
 class LoginScene : public LayoutScene {
   public:
-    LoginScene() : LayoutScene("Login") {}
+    LoginScene();
+    ~LoginScene() override;
+
+  protected:
+    void CreateScreens() override;
+    void DropScreens() override;
+    void ScreensMissing() override;
+
+  private:
+    std::unique_ptr<Maintenance> maintenance_;
 };
 
 }  // namespace app

@@ -7,17 +7,19 @@
 #include "core/UITransition.h"
 #include "engine/Log.h"
 #include "engine/services/Preferences.h"
-#include "engine/services/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "lifecycle/MatchEnd.h"
 #include "lobby/LobbyScreens.h"
+#include "match/Constant.h"
 #include "net/GameSocketClient.h"
 #include "net/NetworkCheck.h"
 #include "net/NetworkPreLoader.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
+#include "net/TennisConfig.h"
 #include "net/TimerController.h"
+#include "net/VersionUpdate.h"
 #include "services/AudioDevice.h"
 #include "services/SoundManager.h"
 #include "ui/ServerRequests.h"
@@ -47,20 +49,24 @@ PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
       timers_(std::make_unique<TimerController>()),  // registers with the dispatcher
       audio_(std::move(audio)),
       sound_(std::make_unique<audio::SoundManager>(*audio_, engine::Preferences::Current())) {
-    // Until the web configuration chooses the game server, the deployment
-    // setting "game_server_url" names it; with none set the game plays offline.
-    // (The configuration joins here, after GS: its request starts when it is
-    // created, so it runs while "Splash" and "Loading" are shown.)
+    // The configuration chooses the game server and says when it is in
+    // maintenance; it creates the socket once the server is known.
+    config_ = std::make_unique<TennisConfig>();
     SocketHandler::configuration.serverUrl = [] {
-        return engine::Settings::GetString("game_server_url");
+        return TennisConfig::Inst ? TennisConfig::Inst->ServerUrl : std::string();
     };
+    SocketHandler::configuration.maintenance = [] {
+        return TennisConfig::Inst && TennisConfig::Inst->_serverConfig.m_Mode;
+    };
+    TennisConfig::match.setRobotSpeed = [](int speed) { Constant::robot_speed = speed; };
     // The match's end is taken in any scene: outside the match the result is kept
     // and the match scene loaded again to show it.
     receiver_->Register("HTHR", *receiver_,
                         [](const engine::Json& envelope) { ReceiveMatchEnd(envelope); });
     CreateSharedUi();
     ConnectSharedUi();
-    if (!engine::Settings::GetString("game_server_url").empty()) socket_->Create();
+    // Now, so the request runs while "Splash" and "Loading" are shown.
+    config_->Start();
 }
 
 PersistentObjects::~PersistentObjects() {
@@ -68,11 +74,13 @@ PersistentObjects::~PersistentObjects() {
     Loading::connection = {};
     // The screens before the canvases that hold their nodes.
     uiTransition_.reset();
+    versionDialog_.reset();
     connectionOverlay_.reset();
     loading_.reset();
     transition_.reset();
     overlay_.reset();
     SocketHandler::configuration = {};
+    TennisConfig::match = {};
     ServerRequests::SetSink(nullptr);
     ServerRequests::isConnected = nullptr;
     ServerRequests::connectionSpeed = nullptr;
@@ -92,6 +100,9 @@ void PersistentObjects::CreateSharedUi() {
     });
     connectionOverlay_ = Build<NetworkPreLoader>("the connection overlay", [&] {
         return std::make_unique<NetworkPreLoader>(overlay.Require("NetworkPreLoader"));
+    });
+    versionDialog_ = Build<VersionUpdate>("the version dialog", [&] {
+        return std::make_unique<VersionUpdate>(overlay.Require("VersionUpdate"));
     });
     uiTransition_ = Build<UITransition>("the transition strips", [&] {
         return std::make_unique<UITransition>(transition_->root());

@@ -5,7 +5,8 @@
 //
 // It also holds the UI every scene shares, on two canvases of its own:
 //   "Overlay" (sort order kOverlaySortOrder, above every scene's UI): the
-//     loading indicator (Loading) and the connection overlay (NetworkPreLoader);
+//     version dialog (VersionUpdate), the loading indicator (Loading) and the
+//     connection overlay (NetworkPreLoader);
 //   "Transition" (kTransitionSortOrder, over the 3D view and under every
 //     scene's UI): the pause screen's two strips (UITransition).
 // A layout file that lacks their nodes is logged and leaves that singleton
@@ -18,8 +19,10 @@ class Loading;
 class NetworkPreLoader;
 class SocketEventReceiver;
 class SocketHandler;
+class TennisConfig;
 class TimerController;
 class UITransition;
+class VersionUpdate;
 
 namespace engine::ui {
 class Canvas;
@@ -54,12 +57,14 @@ class PersistentObjects {
     std::unique_ptr<SocketHandler> socket_;
     std::unique_ptr<SocketEventReceiver> receiver_;
     std::unique_ptr<TimerController> timers_;
+    std::unique_ptr<TennisConfig> config_;
     std::unique_ptr<audio::AudioDevice> audio_;
     std::unique_ptr<audio::SoundManager> sound_;
     std::unique_ptr<engine::ui::Canvas> overlay_;
     std::unique_ptr<engine::ui::Canvas> transition_;
     std::unique_ptr<Loading> loading_;
     std::unique_ptr<NetworkPreLoader> connectionOverlay_;
+    std::unique_ptr<VersionUpdate> versionDialog_;
     std::unique_ptr<UITransition> uiTransition_;
 };
 

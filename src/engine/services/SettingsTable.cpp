@@ -43,7 +43,8 @@ const std::vector<SettingInfo>& SettingsTable() {
          "Forces the reachability the device reports: \"none\", \"carrier\" or \"local\"; "
          "empty: detect it"},
         {"socket_ca_file", SettingType::Text, "",
-         "Extra CA certificate (PEM) trusted for wss://, e.g. the development server's dev-ca.pem"},
+         "Extra CA certificate (PEM) trusted for wss:// and https://, e.g. the development "
+         "server's dev-ca.pem"},
         {"socket_allow_plain_loopback", SettingType::Bool, "false",
          "Allows plain ws:// to an address of this machine (development and tests)"},
         {"assets_dir", SettingType::Text, "",

@@ -1,0 +1,123 @@
+// The web configuration against the real development server on loopback: the
+// HTTP client trusts the server's development CA through "socket_ca_file", and
+// the real game binary asks "chooseServer", passes the version gate and
+// connects. Skipped when tt-server or the game is not built.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+
+#include "engine/Json.h"
+#include "engine/services/CurlHttp.h"
+#include "net/ChildProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kKey = "E2E-key-0123456789abcdefghijklmn";
+constexpr const char* kIv = "E2E-iv-012345678";
+
+class ConfigEndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        serverBinary = std::string(TT_BINARY_DIR) + "/server/tt-server";
+        if (!fs::exists(serverBinary)) GTEST_SKIP() << "tt-server is not built";
+        dataDir = ::testing::TempDir() + "tt_config_e2e_" + std::to_string(::getpid());
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        port = nettest::FreeLoopbackPort();
+        ASSERT_GT(port, 0);
+        const std::string settings = dataDir + "/server.json";
+        std::ofstream(settings) << engine::json::Print({{"aes_key", kKey}, {"aes_iv", kIv}});
+        ASSERT_TRUE(
+            server.Start(serverBinary, {"--settings=" + settings, "--port=" + std::to_string(port),
+                                        "--data_dir=" + dataDir + "/server"}));
+        std::string line = server.WaitForLine("development CA: ");
+        ASSERT_FALSE(line.empty()) << server.output();
+        caFile = line.substr(line.find("development CA: ") + 16);
+    }
+
+    void TearDown() override {
+        game.Stop();
+        server.Stop();
+        if (!dataDir.empty()) fs::remove_all(dataDir);
+    }
+
+    std::string Base() const { return "https://localhost:" + std::to_string(port) + "/"; }
+
+    // One GET through the desktop client, its completion taken on this thread.
+    engine::HttpResult Fetch(const std::string& extraCaFile) {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<engine::HttpResult> result;
+        engine::CurlHttp http([](std::function<void()> fn) { fn(); }, extraCaFile);
+        engine::Object owner;
+        http.Get(engine::HttpRequest{Base() + "chooseServer?det=android&v=1"}, owner.life(),
+                 [&](engine::HttpResult r) {
+                     std::lock_guard lock(mutex);
+                     result = std::move(r);
+                     done.notify_all();
+                 });
+        std::unique_lock lock(mutex);
+        done.wait_for(lock, std::chrono::seconds(20), [&] { return result.has_value(); });
+        return result.value_or(engine::HttpResult::Failure("no answer"));
+    }
+
+    nettest::ChildProcess server;
+    nettest::ChildProcess game;
+    std::string serverBinary, dataDir, caFile;
+    int port = 0;
+};
+
+TEST_F(ConfigEndToEndTest, HttpsTrustsTheExtraCaFileOnly) {
+    engine::HttpResult trusted = Fetch(caFile);
+    ASSERT_TRUE(trusted.ok) << trusted.error;
+    std::optional<engine::Json> answer = engine::json::Parse(trusted.body);
+    ASSERT_TRUE(answer && answer->is_object()) << trusted.body;
+    EXPECT_EQ(engine::json::Text((*answer)["port"]), std::to_string(port));
+
+    // The system's roots alone do not know the development CA.
+    engine::HttpResult unknown = Fetch("");
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.status, 0) << unknown.body;
+
+    // A CA file that is missing is left out, with the same result.
+    engine::HttpResult missing = Fetch(dataDir + "/no-such-ca.pem");
+    EXPECT_FALSE(missing.ok);
+}
+
+TEST_F(ConfigEndToEndTest, TheGameAsksChooseServerAndConnects) {
+    const std::string gameBinary = std::string(TT_BINARY_DIR) + "/src/app/tabletennis";
+    if (!fs::exists(gameBinary)) GTEST_SKIP() << "the game is not built";
+    const std::string settings = dataDir + "/client.json";
+    std::ofstream(settings) << engine::json::Print({{"server_type", 1},
+                                                    {"connection_type", 0},
+                                                    {"web_config_url_dev", Base()},
+                                                    {"socket_ca_file", caFile},
+                                                    {"aes_key", kKey},
+                                                    {"aes_iv", kIv}});
+    // The script only keeps the game running; the test ends it once it has seen
+    // what it waits for (the waits below are a safety net, not a schedule).
+    const std::string script = dataDir + "/keep-running.txt";
+    std::ofstream(script) << "wait-real 300\nquit 0\n";
+    ASSERT_TRUE(game.Start(gameBinary, {"--headless", "--settings", settings, "--data-dir",
+                                        dataDir + "/client", "--script", script}));
+
+    const std::string portText = std::to_string(port);
+    const std::string steps[] = {
+        "URL>>>https://localhost:" + portText + "/chooseServer?det=android&v=1",
+        "server url:wss://localhost:" + portText + "/socket.io/?EIO=4&transport=websocket",
+        "socket open",
+    };
+    for (const std::string& step : steps) {
+        std::string line = game.WaitForLine(step, std::chrono::seconds(30));
+        ASSERT_FALSE(line.empty()) << "never saw: " << step << "\n" << game.output();
+    }
+    EXPECT_EQ(game.output().find("Mandatory Version Update"), std::string::npos);
+}
+
+}  // namespace
