@@ -9,6 +9,8 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/Json.h"
 #include "engine/services/CurlHttp.h"
@@ -31,14 +33,51 @@ class ConfigEndToEndTest : public ::testing::Test {
         fs::create_directories(dataDir);
         port = nettest::FreeLoopbackPort();
         ASSERT_GT(port, 0);
+        StartServer();
+    }
+
+    // Starts tt-server on the test's port with `extra` switches; the same data
+    // folder each time, so the same development CA.
+    void StartServer(const std::vector<std::string>& extra = {}) {
         const std::string settings = dataDir + "/server.json";
         std::ofstream(settings) << engine::json::Print({{"aes_key", kKey}, {"aes_iv", kIv}});
-        ASSERT_TRUE(
-            server.Start(serverBinary, {"--settings=" + settings, "--port=" + std::to_string(port),
-                                        "--data_dir=" + dataDir + "/server"}));
+        std::vector<std::string> args = {"--settings=" + settings, "--port=" + std::to_string(port),
+                                         "--data_dir=" + dataDir + "/server"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(server.Start(serverBinary, args));
         std::string line = server.WaitForLine("development CA: ");
         ASSERT_FALSE(line.empty()) << server.output();
         caFile = line.substr(line.find("development CA: ") + 16);
+    }
+
+    // Starts the game on the development settings for this server, kept
+    // running by its script until the test ends it.
+    void StartGame() {
+        const std::string gameBinary = std::string(TT_BINARY_DIR) + "/src/app/tabletennis";
+        const std::string settings = dataDir + "/client.json";
+        std::ofstream(settings) << engine::json::Print({{"server_type", 1},
+                                                        {"connection_type", 0},
+                                                        {"web_config_url_dev", Base()},
+                                                        {"socket_ca_file", caFile},
+                                                        {"aes_key", kKey},
+                                                        {"aes_iv", kIv}});
+        const std::string script = dataDir + "/keep-running.txt";
+        std::ofstream(script) << "wait-real 300\nquit 0\n";
+        ASSERT_TRUE(game.Start(gameBinary, {"--headless", "--settings", settings, "--data-dir",
+                                            dataDir + "/client", "--script", script}));
+    }
+
+    // Reads the game's log until each line is seen, in order. The waits are a
+    // safety net against a hang, not a schedule.
+    void ExpectLines(const std::vector<std::string>& lines) {
+        for (const std::string& step : lines) {
+            std::string line = game.WaitForLine(step, std::chrono::seconds(30));
+            ASSERT_FALSE(line.empty()) << "never saw: " << step << "\n" << game.output();
+        }
+    }
+
+    static bool GameBuilt() {
+        return fs::exists(std::string(TT_BINARY_DIR) + "/src/app/tabletennis");
     }
 
     void TearDown() override {
@@ -91,33 +130,30 @@ TEST_F(ConfigEndToEndTest, HttpsTrustsTheExtraCaFileOnly) {
 }
 
 TEST_F(ConfigEndToEndTest, TheGameAsksChooseServerAndConnects) {
-    const std::string gameBinary = std::string(TT_BINARY_DIR) + "/src/app/tabletennis";
-    if (!fs::exists(gameBinary)) GTEST_SKIP() << "the game is not built";
-    const std::string settings = dataDir + "/client.json";
-    std::ofstream(settings) << engine::json::Print({{"server_type", 1},
-                                                    {"connection_type", 0},
-                                                    {"web_config_url_dev", Base()},
-                                                    {"socket_ca_file", caFile},
-                                                    {"aes_key", kKey},
-                                                    {"aes_iv", kIv}});
-    // The script only keeps the game running; the test ends it once it has seen
-    // what it waits for (the waits below are a safety net, not a schedule).
-    const std::string script = dataDir + "/keep-running.txt";
-    std::ofstream(script) << "wait-real 300\nquit 0\n";
-    ASSERT_TRUE(game.Start(gameBinary, {"--headless", "--settings", settings, "--data-dir",
-                                        dataDir + "/client", "--script", script}));
-
+    if (!GameBuilt()) GTEST_SKIP() << "the game is not built";
+    StartGame();
     const std::string portText = std::to_string(port);
-    const std::string steps[] = {
+    ExpectLines({
         "URL>>>https://localhost:" + portText + "/chooseServer?det=android&v=1",
         "server url:wss://localhost:" + portText + "/socket.io/?EIO=4&transport=websocket",
         "socket open",
-    };
-    for (const std::string& step : steps) {
-        std::string line = game.WaitForLine(step, std::chrono::seconds(30));
-        ASSERT_FALSE(line.empty()) << "never saw: " << step << "\n" << game.output();
-    }
+    });
     EXPECT_EQ(game.output().find("Mandatory Version Update"), std::string::npos);
+}
+
+TEST_F(ConfigEndToEndTest, MaintenanceAtStartUpEndsWhenTheServerSaysSo) {
+    if (!GameBuilt()) GTEST_SKIP() << "the game is not built";
+    server.Stop();
+    StartServer({"--maintenance", "--maintenance_remove_after=600"});
+    StartGame();
+    ExpectLines({"server url:", "maintance", "Scene \"Login\" loaded"});
+    EXPECT_EQ(game.output().find("socket open"), std::string::npos);
+
+    // The maintenance ends (the server comes back without it): the game sees it
+    // on its next question, creates the socket and connects.
+    server.Stop();
+    StartServer();
+    ExpectLines({"configuration: the maintenance is over", "socket open"});
 }
 
 }  // namespace
