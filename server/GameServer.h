@@ -45,6 +45,13 @@ class GameServer {
     SessionHub& hub() { return core_.hub; }
     Storage& storage() { return storage_; }
     int OpenConnections() const { return core_.connections.load(); }
+    // The write budget: bytes waiting to be written over all connections, the
+    // most there have been since the server was made, and the connections closed
+    // for holding too much (their own bound, or the most when the total was reached).
+    std::uint64_t PendingWriteBytes() const { return core_.writes.Pending(); }
+    std::uint64_t PendingWritePeak() const { return core_.writes.Peak(); }
+    std::uint64_t ClosedOverOwnBound() const { return core_.writes.ClosedOverOwnBound(); }
+    std::uint64_t ClosedOverTotal() const { return core_.writes.ClosedOverTotal(); }
     // The development CA file clients need (empty for a plain server).
     std::string CaFile() const { return certificates_ ? certificates_->caCertificate : ""; }
 

@@ -36,6 +36,12 @@ constexpr SettingRow kTable[] = {
      "longest WebSocket message accepted, in bytes"},
     {"max_connections", SettingType::Integer, "20000", 1, 1000000,
      "open connections at most; further ones are refused"},
+    {"max_pending_bytes", SettingType::Integer, "268435456", 65536, 1099511627776,
+     "bytes waiting to be written over all connections at most; to stay under it the "
+     "connections holding the most are closed"},
+    {"max_pending_per_connection", SettingType::Integer, "16777216", 65536, 1099511627776,
+     "bytes waiting to be written to one connection at most; above it the client is closed "
+     "as reading too slowly"},
     {"public_host", SettingType::Text, "localhost", 0, 0, "game-server host sent by chooseServer"},
     {"public_port", SettingType::Integer, "0", 0, 65535,
      "game-server port sent by chooseServer (0: the listening port)"},
@@ -117,6 +123,9 @@ SettingsOutcome Build(Merged merged) {
     auto integer = [&](std::string_view name) {
         return static_cast<int>(engine::json::ParseLong(text(name)).value_or(0));
     };
+    auto wide = [&](std::string_view name) {
+        return static_cast<std::int64_t>(engine::json::ParseLong(text(name)).value_or(0));
+    };
     auto decimal = [&](std::string_view name) {
         return engine::json::ParseFloat(text(name)).value_or(0);
     };
@@ -141,6 +150,8 @@ SettingsOutcome Build(Merged merged) {
     s.connectTimeoutMs = integer("connect_timeout_ms");
     s.maxPayload = integer("max_payload");
     s.maxConnections = integer("max_connections");
+    s.maxPendingBytes = wide("max_pending_bytes");
+    s.maxPendingPerConnection = wide("max_pending_per_connection");
     s.publicHost = text("public_host");
     s.publicPort = integer("public_port");
     s.androidVersion = decimal("android_version");

@@ -47,6 +47,8 @@ struct ServerSettings {
     int connectTimeoutMs = 0;
     int maxPayload = 0;
     int maxConnections = 0;
+    std::int64_t maxPendingBytes = 0;
+    std::int64_t maxPendingPerConnection = 0;
     std::string publicHost;
     int publicPort = 0;
     float androidVersion = 0;

@@ -5,6 +5,9 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <deque>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/Log.h"
 #include "server/GameSession.h"
@@ -15,6 +18,17 @@ namespace {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace net = boost::asio;
+
+// A connection that held at least this much gives the freed memory back to the
+// system when it ends: glibc keeps freed large blocks in its arenas otherwise,
+// and a crowd of slow readers would leave the process at its high-water mark.
+constexpr size_t kReturnMemoryAfter = 1024 * 1024;
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 std::string PeerOf(const beast::tcp_stream& stream) {
     boost::system::error_code ec;
@@ -32,6 +46,13 @@ class WebSocketSession : public SessionLink,
           slot_(std::move(slot)),
           game_(core.Services(), PeerOf(beast::get_lowest_layer(ws_))),
           timer_(ws_.get_executor()) {}
+
+    ~WebSocketSession() override {
+        queue_.clear();
+        std::string().swap(sending_);
+        if (joined_) core_.writes.Leave(account_);
+        if (mostHeld_ >= kReturnMemoryAfter) ReturnFreedMemory();
+    }
 
     void Run(HttpRequest request) {
         websocket::stream_base::timeout timeouts{};
@@ -65,9 +86,6 @@ class WebSocketSession : public SessionLink,
     }
 
   private:
-    // Frames waiting to be written, in bytes, before the session is judged too slow.
-    static constexpr size_t kMostQueued = 16 * 1024 * 1024;
-
     void OnAccept(beast::error_code ec) {
         if (ec) {
             engine::log::Warning("websocket handshake with " + game_.peer() +
@@ -81,6 +99,14 @@ class WebSocketSession : public SessionLink,
         timeouts.idle_timeout = websocket::stream_base::none();
         timeouts.keep_alive_pings = false;
         ws_.set_option(timeouts);
+        // The budget may close this session from another connection's thread.
+        core_.writes.Join(account_, [weak = this->weak_from_this(), on = ws_.get_executor()] {
+            net::post(on, [weak] {
+                if (auto self = weak.lock())
+                    self->CloseSlowReader("server write memory full, this client holds the most");
+            });
+        });
+        joined_ = true;
         core_.hub.Add(game_.id(), this->weak_from_this());
         registered_ = true;
         engine::log::Info("session " + game_.id() + " opened from " + game_.peer());
@@ -119,19 +145,24 @@ class WebSocketSession : public SessionLink,
         if (!closing_) Read();
     }
 
+    // Queues what the session sent. After the close decision nothing more is queued.
     void Flush(protocol::ProtocolOutput& out) {
         if (ended_) return;
         for (auto& frame : out.frames) {
             if (closing_) break;
-            queuedBytes_ += frame.size();
-            queue_.push_back(std::move(frame));
-        }
-        if (queuedBytes_ > kMostQueued && !closing_) {
-            engine::log::Warning("session " + game_.id() + ": client reads too slowly, closed");
-            closing_ = true;
-            queue_.clear();
-            queuedBytes_ = 0;
-            closeCode_ = websocket::close_code::policy_error;
+            switch (core_.writes.Admit(account_, frame.size())) {
+                case WriteBudget::Admission::Admitted:
+                    held_ += frame.size();
+                    mostHeld_ = std::max(mostHeld_, held_);
+                    queue_.push_back(std::move(frame));
+                    break;
+                case WriteBudget::Admission::OverOwnBound:
+                    CloseSlowReader("client reads too slowly");
+                    break;
+                case WriteBudget::Admission::ClosedForTotal:
+                    CloseSlowReader("server write memory full, this client holds the most");
+                    break;
+            }
         }
         if (out.close && !closing_) {
             closing_ = true;
@@ -141,12 +172,46 @@ class WebSocketSession : public SessionLink,
         Write();
     }
 
+    // Drops what waits for a client that does not keep up. The frame being
+    // written stays alive until its write ends. With a write under way the
+    // client is behind it, and a close frame would only wait behind that write:
+    // the connection is cut, which ends the write. Otherwise it gets a close frame.
+    void CloseSlowReader(const std::string& why) {
+        if (ended_ || tooSlow_) return;
+        tooSlow_ = true;
+        engine::log::Warning("session " + game_.id() + ": " + why + ", closed");
+        closing_ = true;
+        closeReason_ = why;
+        closeCode_ = websocket::close_code::policy_error;
+        DropQueued();
+        if (writing_) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws_).socket().close(ignored);
+        } else {
+            Write();
+        }
+    }
+
+    void DropQueued() {
+        size_t bytes = 0;
+        for (const auto& frame : queue_) bytes += frame.size();
+        queue_.clear();
+        Release(bytes);
+    }
+
+    void Release(size_t bytes) {
+        held_ -= bytes;
+        core_.writes.Release(account_, bytes);
+    }
+
     void Write() {
         if (writing_ || ended_) return;
         if (!queue_.empty()) {
             writing_ = true;
+            sending_ = std::move(queue_.front());
+            queue_.pop_front();
             ws_.async_write(
-                net::buffer(queue_.front()),
+                net::buffer(sending_),
                 beast::bind_front_handler(&WebSocketSession::OnWrite, this->shared_from_this()));
         } else if (closing_ && !closeSent_) {
             closeSent_ = true;
@@ -159,12 +224,12 @@ class WebSocketSession : public SessionLink,
 
     void OnWrite(beast::error_code ec, size_t) {
         writing_ = false;
+        Release(sending_.size());
+        std::string().swap(sending_);
         if (ec) {
             End(ec.message());
             return;
         }
-        queuedBytes_ -= queue_.front().size();
-        queue_.pop_front();
         Write();
     }
 
@@ -192,6 +257,7 @@ class WebSocketSession : public SessionLink,
         if (ended_) return;
         ended_ = true;
         timer_.cancel();
+        DropQueued();
         if (!registered_) return;
         core_.hub.Remove(game_.id());
         std::string why = !closeReason_.empty() ? closeReason_
@@ -210,15 +276,20 @@ class WebSocketSession : public SessionLink,
     GameSession game_;
     net::steady_timer timer_;
     beast::flat_buffer buffer_;
-    std::deque<std::string> queue_;
-    size_t queuedBytes_ = 0;
+    WriteBudget::Account account_;
+    std::deque<std::string> queue_;  // admitted by the budget, not yet written
+    std::string sending_;            // the frame being written
+    size_t held_ = 0;                // bytes of queue_ and sending_
+    size_t mostHeld_ = 0;
     protocol::TimePoint scheduled_{};
     websocket::close_code closeCode_ = websocket::close_code::normal;
     std::string closeReason_;
+    bool joined_ = false;
     bool registered_ = false;
     bool writing_ = false;
     bool closing_ = false;
     bool closeSent_ = false;
+    bool tooSlow_ = false;
     bool ended_ = false;
 };
 
