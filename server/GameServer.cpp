@@ -1,6 +1,7 @@
 #include "server/GameServer.h"
 
 #include <boost/asio/executor_work_guard.hpp>
+#include <ctime>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -31,6 +32,32 @@ GameServer::GameServer(ServerSettings settings)
     // A busy server refuses many requests (clients of other versions); their
     // lines would drown the log unless traffic is being watched anyway.
     core_.router.SetLogRefusals(settings_.logTraffic);
+    bank_ = std::make_unique<FreeCoinBank>(
+        storage_, FreeCoinRules{settings_.freeCoinMinutes * std::int64_t{60},
+                                settings_.freeCoinCoins, settings_.freeCoinMost});
+    lobby_ = std::make_unique<LobbyServices>(GameConfig(), *bank_, core_.maintenance, [] {
+        return static_cast<std::int64_t>(std::time(nullptr));
+    });
+    lobby_->Register(core_.router);
+}
+
+GameConfigValues GameServer::GameConfig() const {
+    GameConfigValues v;
+    v.picturesAddress = core_.web.BaseAddress() + "images/";
+    v.freeCoinMinutes = settings_.freeCoinMinutes;
+    v.coinsPerPeriod = settings_.freeCoinCoins;
+    v.mostPeriods = settings_.freeCoinMost;
+    v.referralCoins = settings_.referralCoins;
+    v.rateMeAndroid = settings_.rateMeAndroid;
+    v.rateMeIos = settings_.rateMeIos;
+    v.moreAppsAndroid = settings_.moreAppsAndroid;
+    v.moreAppsIos = settings_.moreAppsIos;
+    v.dailyBonusRackets = settings_.dailyBonusRackets;
+    v.robotSpeed = settings_.robotSpeed;
+    v.tournamentPlay = settings_.tournamentPlay;
+    v.racketPrice = settings_.racketPrice;
+    v.adPossibility = settings_.adPossibility;
+    return v;
 }
 
 GameServer::~GameServer() {
@@ -38,9 +65,13 @@ GameServer::~GameServer() {
 }
 
 bool GameServer::SetUpTls() {
-    certificates_ = DevCertificates::Ensure(settings_.dataDir,
-                                            SplitHosts(settings_.certHosts, settings_.publicHost));
-    if (!certificates_) return false;
+    std::string refusal;
+    certificates_ = DevCertificates::Ensure(
+        settings_.dataDir, SplitHosts(settings_.certHosts, settings_.publicHost), &refusal);
+    if (!certificates_) {
+        refusedByDeployment_ = !refusal.empty();
+        return false;
+    }
     try {
         tls_.emplace(net::ssl::context::tls_server);
         tls_->set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
@@ -58,6 +89,7 @@ bool GameServer::SetUpTls() {
 
 bool GameServer::Start() {
     if (running_) return true;
+    refusedByDeployment_ = true;  // until the parts that depend on the deployment are up
     if (!core_.codec.Valid()) {
         engine::log::Error("server: aes_key must be 32 and aes_iv 16 characters");
         return false;
@@ -66,7 +98,8 @@ bool GameServer::Start() {
         engine::log::Error("server: plain WebSocket is only allowed on a loopback address");
         return false;
     }
-    if (!storage_.Open(settings_.database)) return false;
+    if (!storage_.Open(settings_.database)) return false;  // a damaged database or token key
+    refusedByDeployment_ = false;
     if (!settings_.plain && !SetUpTls()) {
         storage_.Close();
         return false;
@@ -91,6 +124,7 @@ bool GameServer::Start() {
     }
     port_ = listener_->Port();
     core_.web.SetListeningPort(port_);
+    lobby_->SetConfig(GameConfig());
     listener_->Run();
     for (net::io_context* io : pool) {
         threads_.emplace_back([io] {

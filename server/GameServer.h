@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "server/DevCertificates.h"
+#include "server/FreeCoinBank.h"
+#include "server/LobbyServices.h"
 #include "server/ServerCore.h"
 #include "server/Storage.h"
 
@@ -38,6 +40,9 @@ class GameServer {
     bool Start();
     void Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
     bool Running() const { return running_; }
+    // After a failed Start: true when what stopped it lies in the deployment
+    // (settings, a damaged CA or key) rather than in this run (a port in use).
+    bool RefusedByDeployment() const { return refusedByDeployment_; }
 
     int Port() const { return port_; }
     const ServerSettings& settings() const { return settings_; }
@@ -57,6 +62,8 @@ class GameServer {
 
   private:
     bool SetUpTls();
+    // What "config" tells the clients (the pictures' address needs the bound port).
+    GameConfigValues GameConfig() const;
 
     ServerSettings settings_;
     ServerCore core_;
@@ -70,7 +77,10 @@ class GameServer {
     std::vector<std::thread> threads_;
     std::mutex stopMutex_;
     bool running_ = false;
+    bool refusedByDeployment_ = false;
     int port_ = 0;
+    std::unique_ptr<FreeCoinBank> bank_;
+    std::unique_ptr<LobbyServices> lobby_;
 };
 
 }  // namespace server

@@ -62,8 +62,18 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
         HttpRequest request = parser_->release();
         if (beast::websocket::is_upgrade(request)) return Upgrade(std::move(request));
 
-        WebResponse answer =
-            core_.web.Answer({std::string(request.method_string()), std::string(request.target())});
+        std::string target(request.target());
+        std::optional<WebResponse> admin;
+        if (AdminRoutes::IsAdminPath(target)) {
+            beast::error_code ec;
+            auto peer = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
+            admin = core_.admin.Answer({std::string(request.method_string()), target,
+                                        std::string(request[http::field::authorization]),
+                                        !ec && peer.address().is_loopback()});
+        }
+        WebResponse answer = admin
+                                 ? std::move(*admin)
+                                 : core_.web.Answer({std::string(request.method_string()), target});
         auto response = std::make_shared<http::response<http::string_body>>();
         response->version(request.version());
         response->result(static_cast<http::status>(answer.status));

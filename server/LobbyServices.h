@@ -30,6 +30,8 @@ class LobbyServices {
     LobbyServices(GameConfigValues config, FreeCoinBank& bank, Maintenance& maintenance,
                   WallClock wallClock);
     void Register(RequestRouter& router);
+    // Before the server starts serving: values known only then (the bound port).
+    void SetConfig(GameConfigValues config) { config_ = std::move(config); }
 
   private:
     void SendConfig(RequestContext& context) const;

@@ -11,6 +11,7 @@
 
 #include "protocol/Envelope.h"
 #include "protocol/ProtocolTypes.h"
+#include "server/AdminRoutes.h"
 #include "server/GameSession.h"
 #include "server/RequestRouter.h"
 #include "server/ServerSettings.h"
@@ -152,7 +153,11 @@ struct ServerCore {
           codec(s.aesKey, s.aesIv),
           web(s, listeningPort),
           writes(static_cast<std::uint64_t>(s.maxPendingBytes),
-                 static_cast<std::uint64_t>(s.maxPendingPerConnection)) {
+                 static_cast<std::uint64_t>(s.maxPendingPerConnection)),
+          admin(s.adminToken, maintenance, hub) {
+        maintenance.StartAtLaunch(s.maintenance, s.maintenanceRemoveAfter,
+                                  Maintenance::Clock::now());
+        web.SetMaintenance(&maintenance);
         options.pingInterval = protocol::Millis(s.pingIntervalMs);
         options.pingTimeout = protocol::Millis(s.pingTimeoutMs);
         options.connectTimeout = protocol::Millis(s.connectTimeoutMs);
@@ -170,6 +175,8 @@ struct ServerCore {
     WebRoutes web;
     protocol::ProtocolOptions options;
     WriteBudget writes;
+    Maintenance maintenance;
+    AdminRoutes admin;
     std::atomic<int> connections{0};
 };
 

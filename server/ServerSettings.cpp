@@ -53,6 +53,29 @@ constexpr SettingRow kTable[] = {
     {"maintenance_remove_after", SettingType::Integer, "0", 0, 31536000,
      "seconds until the maintenance ends (RemoveAfter)"},
     {"log_traffic", SettingType::Switch, "false", 0, 0, "log every decrypted message"},
+    {"admin_token", SettingType::Text, "", 0, 0,
+     "token of the administrator's switches under /admin/ (loopback only; none: no switches)"},
+    {"free_coin_minutes", SettingType::Integer, "2", 1, 1440,
+     "minutes of one free-coin period (COINS_COLLECTTIMER)"},
+    {"free_coin_coins", SettingType::Integer, "10", 0, 1000000,
+     "coins of one free-coin batch (TIME_INTERVAL_COINS)"},
+    {"free_coin_most", SettingType::Integer, "5", 1, 1000,
+     "free-coin batches that wait at most (COINS_COLLECTCOUNT)"},
+    {"racket_price", SettingType::Decimal, "500", 0, 0, "coins per racket (ONE_RACKTE_COST)"},
+    {"robot_speed", SettingType::Integer, "5", 1, 10,
+     "the computer opponent's strength (Robot_speed)"},
+    {"referral_coins", SettingType::Integer, "100", 0, 1000000, "referral reward (REF_COINS)"},
+    {"daily_bonus_rackets", SettingType::Integer, "1", 0, 1000,
+     "daily free rackets (DAILY_BONUS_RACKET)"},
+    {"tournament_play", SettingType::Switch, "false", 0, 0,
+     "tournaments offered (TOURNAMENT_PLAY)"},
+    {"ad_possibility", SettingType::Integer, "0", 0, 100,
+     "chance of a full-screen ad, per cent (ADD_POSSIBILITY)"},
+    {"rate_me_android", SettingType::Text, "", 0, 0, "store page on Android (RATEME_ANDROID)"},
+    {"rate_me_ios", SettingType::Text, "", 0, 0, "store page on iPhone (RATEME_IOS)"},
+    {"more_apps_android", SettingType::Text, "", 0, 0,
+     "more-games page on Android (MOREAPP_ANDROID)"},
+    {"more_apps_ios", SettingType::Text, "", 0, 0, "more-games page on iPhone (MOREAPP_IOS)"},
     {"cert_hosts", SettingType::Text, "localhost", 0, 0,
      "comma-separated host names of the generated server certificate (127.0.0.1 and ::1 always)"},
 };
@@ -162,6 +185,20 @@ SettingsOutcome Build(Merged merged) {
     s.maintenanceRemoveAfter = integer("maintenance_remove_after");
     s.logTraffic = flag("log_traffic");
     s.certHosts = text("cert_hosts");
+    s.adminToken = text("admin_token");
+    s.freeCoinMinutes = integer("free_coin_minutes");
+    s.freeCoinCoins = integer("free_coin_coins");
+    s.freeCoinMost = integer("free_coin_most");
+    s.racketPrice = decimal("racket_price");
+    s.robotSpeed = integer("robot_speed");
+    s.referralCoins = integer("referral_coins");
+    s.dailyBonusRackets = integer("daily_bonus_rackets");
+    s.tournamentPlay = flag("tournament_play");
+    s.adPossibility = integer("ad_possibility");
+    s.rateMeAndroid = text("rate_me_android");
+    s.rateMeIos = text("rate_me_ios");
+    s.moreAppsAndroid = text("more_apps_android");
+    s.moreAppsIos = text("more_apps_ios");
 
     if (s.aesKey.size() != 32) outcome.errors.push_back("aes_key must be 32 characters");
     if (s.aesIv.size() != 16) outcome.errors.push_back("aes_iv must be 16 characters");

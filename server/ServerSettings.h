@@ -58,6 +58,17 @@ struct ServerSettings {
     bool maintenance = false;
     int maintenanceRemoveAfter = 0;
     bool logTraffic = false;
+    std::string adminToken;
+    int freeCoinMinutes = 2;
+    int freeCoinCoins = 10;
+    int freeCoinMost = 5;
+    float racketPrice = 500;
+    int robotSpeed = 5;
+    int referralCoins = 100;
+    int dailyBonusRackets = 1;
+    bool tournamentPlay = false;
+    int adPossibility = 0;
+    std::string rateMeAndroid, rateMeIos, moreAppsAndroid, moreAppsIos;
     std::string certHosts;
 
     // The port the clients are told to use (the listening port when not set).

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     if (!outcome.settingsFile.empty()) engine::log::Info("settings: " + outcome.settingsFile);
     engine::log::AddSecret(outcome.settings.aesKey);
     engine::log::AddSecret(outcome.settings.aesIv);
+    engine::log::AddSecret(outcome.settings.adminToken);
 
     // The signals are taken by sigwait on this thread; the I/O threads inherit
     // the mask and never see them.
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     server::GameServer gameServer(outcome.settings);
-    if (!gameServer.Start()) return 1;
+    if (!gameServer.Start()) return gameServer.RefusedByDeployment() ? 2 : 1;
     int received = 0;
     sigwait(&signals, &received);
     engine::log::Info(std::string("tt-server: ") + (received == SIGINT ? "SIGINT" : "SIGTERM") +

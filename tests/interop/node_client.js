@@ -34,6 +34,20 @@ function next(name) {
   return new Promise((resolve) => socket.once(name, resolve));
 }
 
+// Every session is told "config" when it joins; the answers come after it.
+const answers = [];
+const waiting = [];
+socket.on("res", (argument) => {
+  const envelope = open(argument, key, iv);
+  if (envelope && envelope.en === "config") return;
+  if (waiting.length) waiting.shift()(envelope);
+  else answers.push(envelope);
+});
+function nextAnswer() {
+  if (answers.length) return Promise.resolve(answers.shift());
+  return new Promise((resolve) => waiting.push(resolve));
+}
+
 let beats = 0;
 socket.on("connect_error", (e) => fail("connect error: " + e.message));
 socket.on("disconnect", (reason) => {
@@ -50,7 +64,7 @@ socket.on("connect", async () => {
 
     const text = "Zo\u00eb \u5353\u7403 \u{1F3D3}";
     socket.emit("req", seal({ en: "NOPE", data: { text } }, key, iv));
-    const res = open(await next("res"), key, iv);
+    const res = await nextAnswer();
     if (!res) fail("res does not decrypt");
     if (res.en !== "ERROR") fail("expected ERROR, got " + JSON.stringify(res));
     if (!res.data || res.data.code !== "NOPE") fail("ERROR does not name the code: " + JSON.stringify(res));

@@ -137,7 +137,10 @@ TEST_F(ConfigEndToEndTest, TheGameAsksChooseServerAndConnects) {
         "URL>>>https://localhost:" + portText + "/chooseServer?det=android&v=1",
         "server url:wss://localhost:" + portText + "/socket.io/?EIO=4&transport=websocket",
         "socket open",
+        // The server tells every session its configuration when it joins.
+        R"("en":"config")",
     });
+    EXPECT_NE(game.output().find(R"("ONE_RACKTE_COST":500)"), std::string::npos);
     EXPECT_EQ(game.output().find("Mandatory Version Update"), std::string::npos);
 }
 

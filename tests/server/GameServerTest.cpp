@@ -53,12 +53,16 @@ struct Running {
     int port() const { return server->Port(); }
 };
 
-// The envelope of the next "res", skipping other events.
+// The envelope of the next "res" that answers a request, skipping other events
+// and the "config" every session gets when it joins.
 std::optional<Json> NextResponse(WireClient& client, const protocol::EnvelopeCodec& codec) {
     for (int i = 0; i < 10; ++i) {
         auto event = client.NextEvent();
         if (!event) return std::nullopt;
-        if (event->name == "res") return codec.Open(event->argument);
+        if (event->name != "res") continue;
+        auto envelope = codec.Open(event->argument);
+        if (envelope && (*envelope)["en"] == "config") continue;
+        return envelope;
     }
     return std::nullopt;
 }
@@ -125,6 +129,7 @@ TEST(GameServer, BadInputClosesOnlyThatConnection) {
     ASSERT_TRUE(sloppy.Emit("req", Json{{"data", "bm90IGVuY3J5cHRlZA=="}}));
     ASSERT_TRUE(sloppy.Emit("ping", nullptr));
     auto pong = sloppy.NextEvent();
+    if (pong && pong->name == "res") pong = sloppy.NextEvent();  // the "config" of the join
     ASSERT_TRUE(pong);
     EXPECT_EQ(pong->name, "pong");
 

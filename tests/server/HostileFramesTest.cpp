@@ -70,6 +70,7 @@ struct Hostile {
             if (!event) return false;
             if (event->name != "res") continue;
             auto envelope = codec.Open(event->argument);
+            if (envelope && (*envelope)["en"] == "config") continue;  // told on joining
             return envelope && (*envelope)["en"] == "ERROR";
         }
         return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
 #include <regex>
 
 #include "ChildProcess.h"
@@ -90,6 +91,21 @@ TEST(ServerProgram, MakesItsCertificatesOnFirstStart) {
     EXPECT_EQ(answer.status, 200) << answer.error;
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Finish(std::chrono::seconds(10)), 0);
+
+    // A damaged CA key is the deployment's to mend: the server stops naming it
+    // (status 2, as for bad settings) and leaves the CA as it is.
+    const std::string key = dir / "data/dev-ca.key";
+    { std::ofstream(key, std::ios::trunc) << "not a key\n"; }
+    ChildProcess damaged(
+        TT_SERVER_PROGRAM,
+        {"--port", "0", "--data_dir", dir / "data", "--aes_key", kKey, "--aes_iv", kIv}, true);
+    std::string output;
+    EXPECT_EQ(damaged.Finish(std::chrono::seconds(10), &output), 2) << output;
+    EXPECT_NE(output.find("dev-ca.key"), std::string::npos) << output;
+    std::ifstream kept(key);
+    std::string first;
+    std::getline(kept, first);
+    EXPECT_EQ(first, "not a key");
 }
 
 }  // namespace

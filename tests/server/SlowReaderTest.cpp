@@ -97,11 +97,14 @@ struct Server {
     // Asks for an answer and reads it; its blob's size, -1 when none came.
     int RoundTrip(WireClient& client, int bytes) const {
         if (!client.Emit("req", Ask(bytes))) return -1;
-        auto event = client.NextEvent(std::chrono::seconds(10));
-        if (!event || event->name != "res") return -1;
-        auto envelope = codec.Open(event->argument);
-        if (!envelope) return -1;
-        return static_cast<int>((*envelope)["data"]["blob"].get<std::string>().size());
+        for (;;) {
+            auto event = client.NextEvent(std::chrono::seconds(10));
+            if (!event || event->name != "res") return -1;
+            auto envelope = codec.Open(event->argument);
+            if (!envelope) return -1;
+            if ((*envelope)["en"] == "config") continue;  // every session is told on joining
+            return static_cast<int>((*envelope)["data"]["blob"].get<std::string>().size());
+        }
     }
 };
 
