@@ -180,6 +180,7 @@ Capture::~Capture() {
 }
 
 bool Capture::Contains(std::string_view fragment) const {
+    std::lock_guard lock(sinks().mutex);
     for (const auto& line : lines_)
         if (line.find(fragment) != std::string::npos) return true;
     return false;

@@ -42,7 +42,9 @@ public:
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
+    // Read only while no other thread writes to the log.
     const std::vector<std::string>& lines() const { return lines_; }
+    // Reads under the log's lock: other threads (a server's) may be writing.
     bool Contains(std::string_view fragment) const;
 
 private:
