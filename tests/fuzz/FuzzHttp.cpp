@@ -39,6 +39,8 @@ std::optional<http::request<http::string_body>> NextRequest(std::string_view& re
         rest.remove_prefix(used);
         if (ec == http::error::need_more) {
             if (!rest.empty() && used > 0) continue;
+            // The server's reads end a stream that sent nothing without asking the parser.
+            if (!parser.got_some()) return std::nullopt;
             parser.put_eof(ec);
             if (ec || !parser.is_done()) return std::nullopt;
             break;

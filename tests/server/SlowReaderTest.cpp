@@ -170,7 +170,11 @@ TEST(SlowReader, TheTotalBoundClosesTheBiggestBacklogsAndTheMemoryComesBack) {
                     for (auto& client : stalled) client->Emit("req", s.Ask(kAnswerBytes));
                     ASSERT_EQ(s.RoundTrip(good, 1000), 1000);
                 }
-                EXPECT_GE(s.server->ClosedOverTotal(), closedBefore + 10);
+                // Requests sent may still be on their way through a busy server.
+                EXPECT_TRUE(WaitFor([&] {
+                    return s.server->ClosedOverTotal() >= closedBefore + 10;
+                })) << s.server->ClosedOverTotal() - closedBefore
+                    << " closed";
             }
             ASSERT_TRUE(WaitFor([&] {
                 return s.server->OpenConnections() == 1 && s.server->PendingWriteBytes() == 0;

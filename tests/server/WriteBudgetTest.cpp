@@ -70,7 +70,7 @@ TEST(WriteBudget, AtTheTotalTheBiggestHoldersAreClosedFirst) {
         std::vector<size_t> closed;  // by the budget's callback, in order
         std::uint64_t closedCount;   // including the asking one
     };
-    using enum Admission;
+    using enum WriteBudget::Admission;
     const Case cases[] = {
         {"fits exactly", {100, 200, 300}, 0, 400, Admitted, {}, 0},
         {"the biggest other goes", {100, 200, 300}, 0, 500, Admitted, {2}, 1},
@@ -123,15 +123,10 @@ TEST(WriteBudget, StaysExactAcrossThreads) {
             for (int round = 0; round < 200; ++round) {
                 WriteBudget::Account account;
                 budget.Join(account, [] {});
-                std::uint64_t held = 0;
                 for (int i = 0; i < 50; ++i) {
                     std::uint64_t bytes = 512 + 97 * ((t + i + round) % 37);
                     if (budget.Admit(account, bytes) != Admission::Admitted) break;
-                    held += bytes;
-                    if (i % 3 == 2) {
-                        budget.Release(account, bytes);
-                        held -= bytes;
-                    }
+                    if (i % 3 == 2) budget.Release(account, bytes);
                 }
                 budget.Leave(account);
             }
