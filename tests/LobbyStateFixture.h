@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ManualClock.h"
 #include "core/GS.h"
 #include "core/TennisEventManager.h"
 #include "engine/Log.h"
+#include "engine/ManualClock.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"

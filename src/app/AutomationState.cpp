@@ -2,12 +2,12 @@
 
 #include "core/GS.h"
 #include "engine/Random.h"
-#include "engine/graph/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/graph/Scene.h"
 #include "match/AutoPlayer.h"
 #include "match/Ball.h"
-#include "match/MatchScene.h"
 #include "match/Constant.h"
+#include "match/MatchScene.h"
 #include "match/TableTennisScene.h"
 
 namespace app {
@@ -15,9 +15,13 @@ namespace app {
 namespace {
 bool autoplay = false;
 
-const char* TurnName(Turn t) { return t == Turn::Player_turn ? "Player_turn" : "Opp_turn"; }
+const char* TurnName(Turn t) {
+    return t == Turn::Player_turn ? "Player_turn" : "Opp_turn";
+}
 
-engine::Json Vector(engine::Vec3 v) { return engine::Json::array({v.x, v.y, v.z}); }
+engine::Json Vector(engine::Vec3 v) {
+    return engine::Json::array({v.x, v.y, v.z});
+}
 
 // Where the match's objects stand on screen, in the 1280x720 reference space
 // (origin at the lower left): tools and the render smoke test look there.
@@ -31,10 +35,10 @@ engine::Json MatchView(TableTennisScene& match) {
         float sy = 720.f / static_cast<float>(camera.pixelHeight());
         return engine::Json::array({p.x * sx, p.y * sy, p.z});
     };
-    view["table"] = onScreen(engine::Vec3{objects.settings().tableHalfLength * 0.5f,
-                                          objects.settings().tableTop, 0});
-    view["net"] = onScreen(engine::Vec3{0, objects.settings().tableTop +
-                                               objects.settings().netHeight * 0.5f, 0});
+    view["table"] = onScreen(
+        engine::Vec3{objects.settings().tableHalfLength * 0.5f, objects.settings().tableTop, 0});
+    view["net"] = onScreen(
+        engine::Vec3{0, objects.settings().tableTop + objects.settings().netHeight * 0.5f, 0});
     view["localRacket"] = onScreen(objects.localRacket().position());
     view["oppRacket"] = onScreen(objects.oppRacket().position());
     if (Ball* ball = Ball::Inst) view["ball"] = onScreen(ball->position());
@@ -52,17 +56,13 @@ engine::Json StateJson() {
                       {"isMyService", m.isMyService}, {"isRejoined", m.isRejoined},
                       {"Gameset", gs->Gameset},       {"help", gs->_isHelp}};
     }
-    s["rally"] = {{"player_score", Constant::player_score},
-                  {"opp_score", Constant::opp_score},
-                  {"playerwin_set", Constant::playerwin_set},
-                  {"oppwin_set", Constant::oppwin_set},
-                  {"turn", TurnName(Constant::turn)},
-                  {"server", TurnName(Constant::service_turn)},
-                  {"service_count", Constant::service_count},
-                  {"Game_start", Constant::Game_start},
-                  {"game_stop", Constant::game_stop},
-                  {"win_loss", Constant::win_loss},
-                  {"ball", Vector(Constant::ball_pos)}};
+    s["rally"] = {
+        {"player_score", Constant::player_score},   {"opp_score", Constant::opp_score},
+        {"playerwin_set", Constant::playerwin_set}, {"oppwin_set", Constant::oppwin_set},
+        {"turn", TurnName(Constant::turn)},         {"server", TurnName(Constant::service_turn)},
+        {"service_count", Constant::service_count}, {"Game_start", Constant::Game_start},
+        {"game_stop", Constant::game_stop},         {"win_loss", Constant::win_loss},
+        {"ball", Vector(Constant::ball_pos)}};
     s["autoplay"] = autoplay;
     if (TableTennisScene* match = TableTennisScene::Inst) s["view"] = MatchView(*match);
     return s;
@@ -100,6 +100,8 @@ void AttachAutoplay(TableTennisScene& match) {
     options.seed = engine::Random::Range(1, 1 << 30);
     match.Attach(std::make_unique<AutoPlayer>(match.objects(), options));
 }
-bool AutoplayOn() { return autoplay; }
+bool AutoplayOn() {
+    return autoplay;
+}
 
 }  // namespace app

@@ -40,11 +40,16 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             }
             return args[++i];
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--fast") o.fast = true;
-        else if (a == "--control") o.control = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--help" || a == "-h") o.help = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--fast")
+            o.fast = true;
+        else if (a == "--control")
+            o.control = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
         else if (a == "--seed") {
             auto v = value("a number");
             if (!v) return std::nullopt;
@@ -66,10 +71,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         } else if (a == "--data-dir" || a == "--settings" || a == "--log" || a == "--script") {
             auto v = value("a path");
             if (!v) return std::nullopt;
-            if (a == "--data-dir") o.dataDir = *v;
-            else if (a == "--settings") o.settingsFile = *v;
-            else if (a == "--log") o.logFile = *v;
-            else o.scriptFile = *v;
+            if (a == "--data-dir")
+                o.dataDir = *v;
+            else if (a == "--settings")
+                o.settingsFile = *v;
+            else if (a == "--log")
+                o.logFile = *v;
+            else
+                o.scriptFile = *v;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return std::nullopt;

@@ -11,7 +11,7 @@
 namespace app {
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
     // Platform events of this frame into the input snapshot (after Input::BeginFrame).
     virtual void PumpEvents() = 0;
@@ -22,11 +22,13 @@ public:
     // Writes the last drawn frame as a PNG; false with a reason when it cannot.
     virtual bool Screenshot(const std::string& path, std::string& error) = 0;
     // The sound device (a silent one when there is no sound).
-    virtual std::unique_ptr<audio::AudioDevice> OpenAudio() { return audio::MakeSilentAudioDevice(); }
+    virtual std::unique_ptr<audio::AudioDevice> OpenAudio() {
+        return audio::MakeSilentAudioDevice();
+    }
 };
 
 class HeadlessFrontEnd : public FrontEnd {
-public:
+  public:
     void PumpEvents() override {}
     void Render() override {}
     bool quitRequested() const override { return false; }

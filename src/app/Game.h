@@ -29,7 +29,7 @@ namespace app {
 class PersistentObjects;
 
 class Game : public engine::Object {
-public:
+  public:
     explicit Game(Options options);
     ~Game() override;
 
@@ -47,7 +47,7 @@ public:
     ScriptRunner* runner() { return runner_.get(); }
     FrontEnd& frontEnd() { return *frontEnd_; }
 
-private:
+  private:
     void SetUpServices();
     bool SetUpAutomation();
     void StartControlReader();

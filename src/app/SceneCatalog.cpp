@@ -9,12 +9,12 @@
 #include "app/SplashScene.h"
 #include "app/WaitingScene.h"
 #include "core/GS.h"
-#include "lifecycle/FullMatchScene.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "lifecycle/FullMatchScene.h"
 
 namespace app {
 

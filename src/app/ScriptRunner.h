@@ -35,7 +35,7 @@ struct AutomationHost {
 };
 
 class ScriptRunner {
-public:
+  public:
     explicit ScriptRunner(AutomationHost host);
 
     // Commands to run in order (a whole script).
@@ -53,7 +53,7 @@ public:
     bool controlMode() const { return controlMode_; }
     void setControlMode(bool on) { controlMode_ = on; }
 
-private:
+  private:
     bool Start(const ScriptCommand& cmd);  // true when the command completed at once
     bool Poll(const ScriptCommand& cmd);   // true when the running command is done
     void Fail(const ScriptCommand& cmd, const std::string& why);

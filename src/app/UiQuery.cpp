@@ -74,7 +74,8 @@ std::optional<engine::Vec2> FindClickable(const std::string& nameOrPath, std::st
             auto hit = events->HitAt(point);
             if (!hit.node || !(IsAncestorOrSelf(node, hit.node) ||
                                IsAncestorOrSelf(engine::ui::ClickTarget(hit.node), node))) {
-                why = "covered by \"" + (hit.node ? hit.node->path() : std::string("nothing")) + "\"";
+                why =
+                    "covered by \"" + (hit.node ? hit.node->path() : std::string("nothing")) + "\"";
                 continue;
             }
         }

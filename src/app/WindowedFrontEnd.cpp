@@ -14,7 +14,7 @@ engine::graph::Scene* ActiveView() {
 }
 
 class WindowedFrontEnd : public FrontEnd {
-public:
+  public:
     explicit WindowedFrontEnd(std::unique_ptr<render::FrontEnd> frontEnd)
         : frontEnd_(std::move(frontEnd)) {}
 
@@ -28,9 +28,11 @@ public:
         return false;
     }
 
-    std::unique_ptr<audio::AudioDevice> OpenAudio() override { return render::FrontEnd::OpenAudio(); }
+    std::unique_ptr<audio::AudioDevice> OpenAudio() override {
+        return render::FrontEnd::OpenAudio();
+    }
 
-private:
+  private:
     std::unique_ptr<render::FrontEnd> frontEnd_;
 };
 

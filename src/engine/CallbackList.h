@@ -15,7 +15,7 @@ namespace engine {
 
 template <class... Args>
 class CallbackList {
-public:
+  public:
     void Add(Life owner, std::function<void(Args...)> fn, std::int64_t firstFrame) {
         if (!fn) return;
         entries_.push_back(
@@ -52,7 +52,7 @@ public:
 
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         Life owner;
         std::function<void(Args...)> fn;

@@ -15,7 +15,7 @@
 namespace engine {
 
 class InvocationList {
-public:
+  public:
     // `due` is an absolute time of the chosen kind; period <= 0 means once.
     void Add(Life owner, std::string name, double due, double period, TimeKind kind,
              std::function<void()> fn, std::int64_t firstFrame);
@@ -32,7 +32,7 @@ public:
     void Clear();
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         Life owner;
         std::string name;

@@ -25,9 +25,12 @@ Sinks& sinks() {
 
 const char* LevelMark(Level level) {
     switch (level) {
-        case Level::Info: return "";
-        case Level::Warning: return "[warning] ";
-        case Level::Error: return "[error] ";
+        case Level::Info:
+            return "";
+        case Level::Warning:
+            return "[warning] ";
+        case Level::Error:
+            return "[error] ";
     }
     return "";
 }
@@ -36,8 +39,7 @@ std::string MaskLocked(std::string_view line, const std::vector<std::string>& se
     std::string out(line);
     for (const std::string& secret : secrets) {
         if (secret.empty()) continue;
-        for (size_t at = out.find(secret); at != std::string::npos;
-             at = out.find(secret, at + 4)) {
+        for (size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 4)) {
             out.replace(at, secret.size(), "****");
         }
     }
@@ -58,7 +60,8 @@ void ScanMarkup(std::string_view line, OnText onText, OnTag onTag) {
                 if (closing) inner.remove_prefix(1);
                 std::string_view name = inner.substr(0, inner.find('='));
                 std::string_view value;
-                if (size_t eq = inner.find('='); eq != std::string_view::npos) value = inner.substr(eq + 1);
+                if (size_t eq = inner.find('='); eq != std::string_view::npos)
+                    value = inner.substr(eq + 1);
                 bool known = false;
                 for (auto tag : kTags) known = known || name == tag;
                 if (known) {
@@ -103,9 +106,12 @@ std::string MarkupToAnsi(std::string_view line) {
     ScanMarkup(
         line, [&](char c) { out += c; },
         [&](bool closing, std::string_view name, std::string_view value) {
-            if (name == "color") out += closing ? "\x1b[39m" : AnsiColour(value);
-            else if (name == "b") out += closing ? "\x1b[22m" : "\x1b[1m";
-            else if (name == "br" && !closing) out += '\n';
+            if (name == "color")
+                out += closing ? "\x1b[39m" : AnsiColour(value);
+            else if (name == "b")
+                out += closing ? "\x1b[22m" : "\x1b[1m";
+            else if (name == "br" && !closing)
+                out += '\n';
         });
     return out + "\x1b[0m";
 }
@@ -128,9 +134,15 @@ void Write(Level level, std::string_view line) {
     }
 }
 
-void Info(std::string_view line) { Write(Level::Info, line); }
-void Warning(std::string_view line) { Write(Level::Warning, line); }
-void Error(std::string_view line) { Write(Level::Error, line); }
+void Info(std::string_view line) {
+    Write(Level::Info, line);
+}
+void Warning(std::string_view line) {
+    Write(Level::Warning, line);
+}
+void Error(std::string_view line) {
+    Write(Level::Error, line);
+}
 
 bool OpenFile(const std::string& path) {
     Sinks& s = sinks();

@@ -37,7 +37,7 @@ std::string MarkupToAnsi(std::string_view line);
 
 // Collects every line written while it lives (tests).
 class Capture {
-public:
+  public:
     Capture();
     ~Capture();
     Capture(const Capture&) = delete;
@@ -47,7 +47,7 @@ public:
     // Reads under the log's lock: other threads (a server's) may be writing.
     bool Contains(std::string_view fragment) const;
 
-private:
+  private:
     friend void Write(Level, std::string_view);
     std::vector<std::string> lines_;
     Capture* previous_ = nullptr;

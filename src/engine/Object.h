@@ -14,7 +14,7 @@ namespace engine {
 using Life = std::weak_ptr<const void>;
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<char>(0)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -25,11 +25,13 @@ public:
     // An owner that never dies (process lifetime), for code with no object.
     static const Object& Process();
 
-private:
+  private:
     std::shared_ptr<const char> life_;
 };
 
-inline bool Alive(const Life& life) { return !life.expired(); }
+inline bool Alive(const Life& life) {
+    return !life.expired();
+}
 
 // A process-wide instance of T, reachable as T::Inst while it exists: set when
 // it is created, cleared when it is destroyed. Callers check it for null.
@@ -39,9 +41,9 @@ inline bool Alive(const Life& life) { return !life.expired(); }
 // runs before T exists, and a pointer to T may not be formed from it then.
 template <class T>
 class Singleton {
-public:
+  public:
     class Instance {
-    public:
+      public:
         T* get() const { return base_ ? static_cast<T*>(base_) : nullptr; }
         operator T*() const { return get(); }
         T* operator->() const { return get(); }
@@ -56,14 +58,14 @@ public:
             return *this;
         }
 
-    private:
+      private:
         friend class Singleton;
         Singleton* base_ = nullptr;
     };
 
     inline static Instance Inst;
 
-protected:
+  protected:
     Singleton() { Inst.base_ = this; }
     ~Singleton() {
         if (Inst.base_ == this) Inst.base_ = nullptr;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     // Restarts the sequence. The process starts with a fixed seed; the
     // application seeds from the clock at start-up, tests seed a constant.
     static void Seed(std::uint64_t seed);

@@ -48,7 +48,7 @@ void Suspend(Task* task, std::coroutine_handle<> handle, WaitKind kind, float se
 }  // namespace routine_detail
 
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -108,7 +108,7 @@ public:
     ChildAwaiter operator co_await() & noexcept { return {handle_}; }
     ChildAwaiter operator co_await() && noexcept { return {handle_}; }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     void Reset() {
         if (handle_) handle_.destroy();
@@ -121,12 +121,12 @@ private:
 // A started routine, seen from outside. Cheap to copy; outliving the routine
 // (or the runtime) is fine: running() turns false and Stop() does nothing.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     void Stop();
     bool running() const;
 
-private:
+  private:
     friend class RoutineScheduler;
     explicit RoutineHandle(std::weak_ptr<routine_detail::Task> task) : task_(std::move(task)) {}
     std::weak_ptr<routine_detail::Task> task_;

@@ -31,7 +31,7 @@ struct Task {
 }  // namespace routine_detail
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const Clock& clock) : clock_(clock) {}
     ~RoutineScheduler() { DestroyAll(); }
     RoutineScheduler(const RoutineScheduler&) = delete;
@@ -55,7 +55,7 @@ public:
     std::size_t size() const { return tasks_.size(); }
     const Clock& clock() const { return clock_; }
 
-private:
+  private:
     void Resume(routine_detail::Task& task);
     void Finish(routine_detail::Task& task);
     bool WaitIsOver(routine_detail::Task& task);

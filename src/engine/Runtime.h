@@ -46,7 +46,7 @@ struct Time {
 };
 
 class Runtime : public Singleton<Runtime> {
-public:
+  public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr int kMaxStepsPerFrame = 8;
 
@@ -66,7 +66,7 @@ public:
     struct Impl;
     Impl& impl() { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -25,7 +25,7 @@ class Scene;
 }
 
 class Scene : public Object {
-public:
+  public:
     Scene() = default;
     ~Scene() override = default;
 
@@ -37,7 +37,7 @@ public:
     // The 3D view the front end draws under the UI, if the scene has one.
     virtual graph::Scene* view() { return nullptr; }
 
-private:
+  private:
     friend class SceneManager;
     std::string name_;
 };

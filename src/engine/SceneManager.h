@@ -20,7 +20,7 @@
 namespace engine {
 
 class SceneManager : public Singleton<SceneManager> {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
     SceneManager() = default;
@@ -50,7 +50,7 @@ public:
     // Destroys the active scene (runtime shutdown).
     void UnloadActive();
 
-private:
+  private:
     std::map<std::string, Factory, std::less<>> factories_;
     std::unique_ptr<Scene> active_;
     std::string pending_;

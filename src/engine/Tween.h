@@ -35,7 +35,7 @@ struct State;
 }
 
 class Tween {
-public:
+  public:
     // An empty handle: every call on it does nothing.
     Tween() = default;
 
@@ -70,7 +70,7 @@ public:
     // Cancels every tween made by `owner`.
     static void CancelOwned(const Object& owner);
 
-private:
+  private:
     explicit Tween(std::weak_ptr<tween_detail::State> state) : state_(std::move(state)) {}
     static Tween Make(const Object& owner, const void* target, float duration,
                       std::function<void(float)> apply);

@@ -37,7 +37,7 @@ struct State {
 }  // namespace tween_detail
 
 class TweenScheduler {
-public:
+  public:
     explicit TweenScheduler(const Clock& clock) : clock_(clock) {}
 
     std::shared_ptr<tween_detail::State> Add(Life owner, const void* target, float duration,
@@ -52,7 +52,7 @@ public:
     void Clear();
     std::size_t size() const { return tweens_.size(); }
 
-private:
+  private:
     void Step(tween_detail::State& s);
     void Compact();
 

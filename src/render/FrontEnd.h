@@ -13,13 +13,13 @@
 #include <string>
 
 #include "engine/graph/Scene.h"
-#include "services/AudioDevice.h"
 #include "render/FontLibrary.h"
 #include "render/SceneRenderer.h"
 #include "render/TextCache.h"
 #include "render/TextureCache.h"
 #include "render/UiRenderer.h"
 #include "render/Window.h"
+#include "services/AudioDevice.h"
 
 namespace render {
 

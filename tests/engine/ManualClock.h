@@ -11,7 +11,7 @@ namespace engine::testing {
 constexpr float kFrame = 1.f / 60.f;
 
 class ManualClock {
-public:
+  public:
     ManualClock() : runtime_(std::make_unique<Runtime>()) {}
 
     Runtime& runtime() { return *runtime_; }
@@ -22,7 +22,7 @@ public:
     // Destroys the runtime before the test's other locals.
     void Shutdown() { runtime_.reset(); }
 
-private:
+  private:
     std::unique_ptr<Runtime> runtime_;
 };
 

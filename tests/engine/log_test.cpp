@@ -1,6 +1,7 @@
+#include "engine/Log.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
 #include "engine/Math.h"
 
 using namespace engine;

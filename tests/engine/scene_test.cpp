@@ -36,7 +36,7 @@ struct TestScene : Scene {
 };
 
 class Scenes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* name : {"Splash", "Loading", "Wait", "Login", "Menu", "TableTennis"}) {
             SceneManager::Inst->Register(

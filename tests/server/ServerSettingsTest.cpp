@@ -93,7 +93,7 @@ TEST(ServerSettings, CommandLineWinsOverTheFileAndFilePathsAreTakenFromItsFolder
 
 TEST(ServerSettings, ValuesKeepTheirDashesWhileNamesLoseThem) {
     const std::string key = "ab-cd-ef-gh-ij-kl-mn-op-qr-st-uv";  // 32 characters
-    const std::string iv = "-0123456789-abc-";                  // 16 characters
+    const std::string iv = "-0123456789-abc-";                   // 16 characters
     for (const auto& args : {std::vector<std::string>{"--aes-key=" + key, "--aes_iv=" + iv},
                              std::vector<std::string>{"--aes-key", key, "--aes-iv", iv}}) {
         auto outcome = server::ReadSettings(args, "");

@@ -71,4 +71,3 @@ TEST(SoundSynth, EmptyOrBadRecipesGiveEmptyClips) {
     ClipRecipe silent{"silent", {{0, -1.f, Wave::Sine, 440, 0, 0.01f, 0.1f, 0.5f}}};
     EXPECT_TRUE(RenderClip(silent, -5).samples.empty());
 }
-

@@ -3,9 +3,8 @@
 // and the match picture must show the table, the net, both rackets and the
 // ball where the match camera puts them (the `state` answer says where).
 
-#include <gtest/gtest.h>
-
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,7 +26,7 @@ struct Pixel {
 };
 
 class Picture {
-public:
+  public:
     explicit Picture(const std::string& path) : surface_(IMG_Load(path.c_str())) {
         if (surface_) {
             SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
@@ -73,13 +72,19 @@ public:
         return false;
     }
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
 };
 
-bool Red(Pixel p) { return p.r > 110 && p.r > p.g + 50 && p.r > p.b + 50; }
-bool Blue(Pixel p) { return p.b > 100 && p.b > p.r + 40; }
-bool Bright(Pixel p) { return p.luminance() > 170; }
+bool Red(Pixel p) {
+    return p.r > 110 && p.r > p.g + 50 && p.r > p.b + 50;
+}
+bool Blue(Pixel p) {
+    return p.b > 100 && p.b > p.r + 40;
+}
+bool Bright(Pixel p) {
+    return p.luminance() > 170;
+}
 
 engine::Json StateFrom(const std::string& answers) {
     // The last "ok {...}" line that carries a "view".
@@ -102,17 +107,25 @@ TEST(SceneScreenshots, EveryScenePaintsAndTheMatchShowsItsObjects) {
     const std::string dir = work.string();
 
     std::ofstream(work / "script.txt") << "wait-real 1.2\n"
-                                          "screenshot " << dir << "/splash.png\n"
+                                          "screenshot "
+                                       << dir
+                                       << "/splash.png\n"
                                           "until-scene Loading 20\n"
                                           "wait 1\n"
-                                          "screenshot " << dir << "/loading.png\n"
+                                          "screenshot "
+                                       << dir
+                                       << "/loading.png\n"
                                           "until-scene Menu 30\n"
                                           "wait 0.5\n"
-                                          "screenshot " << dir << "/menu.png\n"
+                                          "screenshot "
+                                       << dir
+                                       << "/menu.png\n"
                                           "autoplay on\n"
                                           "until-scene TableTennis 30\n"
                                           "wait 2.2\n"
-                                          "screenshot " << dir << "/match.png\n"
+                                          "screenshot "
+                                       << dir
+                                       << "/match.png\n"
                                           "state\n"
                                           "quit 0\n";
     std::string command = std::string(TT_BINARY_DIR) + "/src/app/tabletennis --fast --seed 4 " +
