@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/Log.h"
+#include "server/Descriptor.h"
 #include "server/SqlStatement.h"
 
 namespace server {
@@ -70,20 +71,6 @@ void Tighten(int fd, const struct stat& info, const std::string& name) {
     else
         engine::log::Error("cannot make " + name + " owner only: " + Errno(errno));
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // The database file is made owner only before SQLite first opens it: SQLite
 // gives its -wal and -shm files the mode of the database file, so they follow.

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "server/Descriptor.h"
 
 namespace server {
 namespace {
@@ -89,21 +90,6 @@ std::string_view PictureType(const fs::path& file) {
     if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
     return "";
 }
-
-// Closes the descriptor when the read is over, whatever the path out.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 std::string RealPath(const std::string& path) {
     char resolved[PATH_MAX];
