@@ -5,8 +5,7 @@
 
 #include <thread>
 
-#include "TempDir.h"
-#include "WireClient.h"
+#include "TestServer.h"
 #include "engine/Log.h"
 #include "protocol/Envelope.h"
 #include "server/GameServer.h"
@@ -17,55 +16,9 @@ using engine::Json;
 using testing_support::TempDir;
 using testing_support::WireClient;
 
-const std::string kKey = "k3y-for-tests-only-0123456789abc";
-const std::string kIv = "iv-tests-only-16";
-
-server::ServerSettings Settings(const TempDir& dir, Json extra = Json::object()) {
-    Json values = {{"aes_key", kKey},
-                   {"aes_iv", kIv},
-                   {"port", 0},
-                   {"plain", true},
-                   {"threads", 2},
-                   {"data_dir", dir / "data"},
-                   {"ping_interval_ms", 60000},
-                   {"www_dir", std::string(TT_SOURCE_DIR) + "/server/www"}};
-    for (auto it = extra.begin(); it != extra.end(); ++it) values[it.key()] = it.value();
-    auto outcome = server::SettingsFromJson(values);
-    EXPECT_TRUE(outcome.errors.empty()) << (outcome.errors.empty() ? "" : outcome.errors.front());
-    return outcome.settings;
-}
-
-struct Running {
-    TempDir dir{"server"};
-    engine::log::Capture capture;
-    protocol::EnvelopeCodec codec{kKey, kIv};
-    std::unique_ptr<server::GameServer> server;
-
-    explicit Running(Json extra = Json::object()) {
-        engine::log::SetConsole(false);
-        server = std::make_unique<server::GameServer>(Settings(dir, std::move(extra)));
-        EXPECT_TRUE(server->Start());
-    }
-    ~Running() {
-        server->Stop();
-        engine::log::SetConsole(true);
-    }
-    int port() const { return server->Port(); }
-};
-
-// The envelope of the next "res" that answers a request, skipping other events
-// and the "config" every session gets when it joins.
-std::optional<Json> NextResponse(WireClient& client, const protocol::EnvelopeCodec& codec) {
-    for (int i = 0; i < 10; ++i) {
-        auto event = client.NextEvent();
-        if (!event) return std::nullopt;
-        if (event->name != "res") continue;
-        auto envelope = codec.Open(event->argument);
-        if (envelope && (*envelope)["en"] == "config") continue;
-        return envelope;
-    }
-    return std::nullopt;
-}
+using testing_support::NextAnswer;
+using testing_support::TestServerSettings;
+using Running = testing_support::TestServer;
 
 TEST(GameServer, AnswersAnEncryptedRequestAndThePing) {
     Running r;
@@ -75,7 +28,7 @@ TEST(GameServer, AnswersAnEncryptedRequestAndThePing) {
     EXPECT_FALSE(client.protocol().sid().empty());
     EXPECT_EQ(client.protocol().handshake().pingInterval, 60000);
     ASSERT_TRUE(client.Emit("req", *r.codec.Seal(protocol::MakeEnvelope("NOPE"))));
-    auto response = NextResponse(client, r.codec);
+    auto response = NextAnswer(client, r.codec);
     ASSERT_TRUE(response);
     EXPECT_EQ((*response)["en"], "ERROR");
     ASSERT_TRUE(client.Emit("ping", nullptr));
@@ -134,7 +87,7 @@ TEST(GameServer, BadInputClosesOnlyThatConnection) {
     EXPECT_EQ(pong->name, "pong");
 
     ASSERT_TRUE(bystander.Emit("req", *r.codec.Seal(protocol::MakeEnvelope("NOPE"))));
-    auto response = NextResponse(bystander, r.codec);
+    auto response = NextAnswer(bystander, r.codec);
     ASSERT_TRUE(response);
     EXPECT_EQ((*response)["en"], "ERROR");
 }
@@ -191,18 +144,18 @@ TEST(GameServer, RefusesToStartWithoutUsableSettings) {
     TempDir dir("server");
     engine::log::Capture capture;
     engine::log::SetConsole(false);
-    auto settings = Settings(dir);
+    auto settings = TestServerSettings(dir);
     settings.aesKey = "short";
     server::GameServer badKey(settings);
     EXPECT_FALSE(badKey.Start());
-    auto open = Settings(dir);
+    auto open = TestServerSettings(dir);
     open.bindAddress = "0.0.0.0";
     server::GameServer notLoopback(open);
     EXPECT_FALSE(notLoopback.Start());
     EXPECT_TRUE(capture.Contains("aes_key must be 32"));
     EXPECT_TRUE(capture.Contains("only allowed on a loopback address"));
     Running taken;
-    auto same = Settings(dir, {{"port", taken.port()}, {"database", dir / "other.db"}});
+    auto same = TestServerSettings(dir, {{"port", taken.port()}, {"database", dir / "other.db"}});
     server::GameServer clash(same);
     EXPECT_FALSE(clash.Start());
     taken.server->Stop();
@@ -219,7 +172,7 @@ TEST(GameServer, TlsWithTheDevelopmentCaAndRefusedWithoutIt) {
     std::string error;
     ASSERT_TRUE(client.Connect(&error)) << error;
     ASSERT_TRUE(client.Emit("req", *r.codec.Seal(protocol::MakeEnvelope("NOPE"))));
-    auto response = NextResponse(client, r.codec);
+    auto response = NextAnswer(client, r.codec);
     ASSERT_TRUE(response);
     EXPECT_EQ((*response)["en"], "ERROR");
 

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
-#include "WireClient.h"
+#include "TestServer.h"
 #include "engine/Log.h"
 #include "protocol/Envelope.h"
 #include "server/GameServer.h"
@@ -13,11 +12,7 @@
 namespace {
 
 using engine::Json;
-using testing_support::TempDir;
 using testing_support::WireClient;
-
-const std::string kKey = "k3y-for-tests-only-0123456789abc";
-const std::string kIv = "iv-tests-only-16";
 
 std::string Nested(int levels, const std::string& open, const std::string& inner,
                    const std::string& close) {
@@ -29,31 +24,8 @@ std::string Nested(int levels, const std::string& open, const std::string& inner
     return out;
 }
 
-struct Hostile {
-    TempDir dir{"hostile"};
-    engine::log::Capture capture;
-    protocol::EnvelopeCodec codec{kKey, kIv};
-    std::unique_ptr<server::GameServer> server;
-
-    explicit Hostile(bool plain) {
-        engine::log::SetConsole(false);
-        Json values = {{"aes_key", kKey},
-                       {"aes_iv", kIv},
-                       {"port", 0},
-                       {"plain", plain},
-                       {"threads", 2},
-                       {"data_dir", dir / "data"},
-                       {"ping_interval_ms", 60000},
-                       {"www_dir", std::string(TT_SOURCE_DIR) + "/server/www"}};
-        auto outcome = server::SettingsFromJson(values);
-        EXPECT_TRUE(outcome.errors.empty());
-        server = std::make_unique<server::GameServer>(outcome.settings);
-        EXPECT_TRUE(server->Start());
-    }
-    ~Hostile() {
-        server->Stop();
-        engine::log::SetConsole(true);
-    }
+struct Hostile : testing_support::TestServer {
+    explicit Hostile(bool plain) : TestServer(Json{{"plain", plain}}, {}, "hostile") {}
 
     WireClient::Options Options(bool plain, bool join) const {
         WireClient::Options options;
@@ -65,15 +37,8 @@ struct Hostile {
     // One request and its "ERROR" answer: the server still serves this client.
     bool Answers(WireClient& client) const {
         if (!client.Emit("req", *codec.Seal(protocol::MakeEnvelope("NOPE")))) return false;
-        for (int i = 0; i < 10; ++i) {
-            auto event = client.NextEvent();
-            if (!event) return false;
-            if (event->name != "res") continue;
-            auto envelope = codec.Open(event->argument);
-            if (envelope && (*envelope)["en"] == "config") continue;  // told on joining
-            return envelope && (*envelope)["en"] == "ERROR";
-        }
-        return false;
+        auto answer = testing_support::NextAnswer(client, codec);
+        return answer && (*answer)["en"] == "ERROR";
     }
 };
 

@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "TempDir.h"
-#include "WireClient.h"
+#include "TestServer.h"
 #include "engine/Log.h"
 #include "protocol/Envelope.h"
 #include "server/GameServer.h"
@@ -19,11 +18,8 @@
 namespace {
 
 using engine::Json;
-using testing_support::TempDir;
 using testing_support::WireClient;
 
-const std::string kKey = "k3y-for-tests-only-0123456789abc";
-const std::string kIv = "iv-tests-only-16";
 constexpr int kAnswerBytes = 256 * 1024;
 constexpr int kStalledReceiveBuffer = 4096;
 
@@ -59,37 +55,19 @@ std::int64_t ResidentBytes() {
 
 // The server with one request that asks for an answer of a given size:
 // "TRACKREPO" {"bytes": N} is answered with a blob of N bytes.
-struct Server {
-    TempDir dir{"slow-reader"};
-    engine::log::Capture capture;
-    protocol::EnvelopeCodec codec{kKey, kIv};
-    std::unique_ptr<server::GameServer> server;
-
-    explicit Server(Json extra) {
-        engine::log::SetConsole(false);
-        Json values = {{"aes_key", kKey},
-                       {"aes_iv", kIv},
-                       {"port", 0},
-                       {"plain", true},
-                       {"threads", 2},
-                       {"data_dir", dir / "data"},
-                       {"ping_interval_ms", 60000},
-                       {"www_dir", std::string(TT_SOURCE_DIR) + "/server/www"}};
-        for (auto it = extra.begin(); it != extra.end(); ++it) values[it.key()] = it.value();
-        auto outcome = server::SettingsFromJson(values);
-        EXPECT_TRUE(outcome.errors.empty()) << (outcome.errors.empty() ? "" : outcome.errors[0]);
-        server = std::make_unique<server::GameServer>(outcome.settings);
-        server->router().Register("TRACKREPO", [](server::RequestContext& c, const Json& e) {
-            int bytes = e["data"]["bytes"].get<int>();
-            c.Reply(protocol::MakeEnvelope("TRACKREPO", {{"blob", std::string(bytes, 'x')}}));
-        });
-        EXPECT_TRUE(server->Start());
-    }
-    ~Server() {
-        server->Stop();
-        engine::log::SetConsole(true);
-    }
-    int port() const { return server->Port(); }
+struct Server : testing_support::TestServer {
+    explicit Server(Json extra)
+        : TestServer(
+              std::move(extra),
+              [](server::GameServer& server) {
+                  server.router().Register(
+                      "TRACKREPO", [](server::RequestContext& c, const Json& e) {
+                          int bytes = e["data"]["bytes"].get<int>();
+                          c.Reply(protocol::MakeEnvelope("TRACKREPO",
+                                                         {{"blob", std::string(bytes, 'x')}}));
+                      });
+              },
+              "slow-reader") {}
 
     Json Ask(int bytes) const {
         return *codec.Seal(protocol::MakeEnvelope("TRACKREPO", {{"bytes", bytes}}));
@@ -97,14 +75,9 @@ struct Server {
     // Asks for an answer and reads it; its blob's size, -1 when none came.
     int RoundTrip(WireClient& client, int bytes) const {
         if (!client.Emit("req", Ask(bytes))) return -1;
-        for (;;) {
-            auto event = client.NextEvent(std::chrono::seconds(10));
-            if (!event || event->name != "res") return -1;
-            auto envelope = codec.Open(event->argument);
-            if (!envelope) return -1;
-            if ((*envelope)["en"] == "config") continue;  // every session is told on joining
-            return static_cast<int>((*envelope)["data"]["blob"].get<std::string>().size());
-        }
+        auto answer = testing_support::NextAnswer(client, codec, std::chrono::seconds(10));
+        if (!answer || (*answer)["en"] != "TRACKREPO") return -1;
+        return static_cast<int>((*answer)["data"]["blob"].get<std::string>().size());
     }
 };
 
