@@ -58,7 +58,6 @@ PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     SocketHandler::configuration.maintenance = [] {
         return TennisConfig::Inst && TennisConfig::Inst->_serverConfig.m_Mode;
     };
-    TennisConfig::match.setRobotSpeed = [](int speed) { Constant::robot_speed = speed; };
     // The match's end is taken in any scene: outside the match the result is kept
     // and the match scene loaded again to show it.
     receiver_->Register("HTHR", *receiver_,
@@ -80,7 +79,6 @@ PersistentObjects::~PersistentObjects() {
     transition_.reset();
     overlay_.reset();
     SocketHandler::configuration = {};
-    TennisConfig::match = {};
     ServerRequests::SetSink(nullptr);
     ServerRequests::isConnected = nullptr;
     ServerRequests::connectionSpeed = nullptr;

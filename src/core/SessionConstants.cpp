@@ -105,4 +105,5 @@ void SessionConstants::RestoreInitialValues() {
     DefaultImage = DefaultCountry = Picture{};
     DVCInfo.clear();
     OSInfo.clear();
+    robot_speed = 5;
 }

@@ -56,6 +56,8 @@ struct SessionConstants {
     static inline Picture DefaultCountry{};
     static inline std::string DVCInfo;
     static inline std::string OSInfo;
+    // The computer opponent's strength, 1 to 10; set by the server's "config".
+    static inline int robot_speed = 5;
 
     // Where pictures without "https" are fetched from; set by the configuration
     // when it learns the picture base address. Unset: no prefix.

@@ -37,5 +37,4 @@ void Constant::RestoreInitialValues() {
     time_start_stop = re_Join = false;
 
     tutorialStart = tutorialStopTimer = false;
-    robot_speed = 5;
 }

@@ -3,8 +3,9 @@
 // directly by the match, the in-match messages, the toss, the result screen
 // and the rejoin and leave flows. Main thread only.
 //
-// Every member starts as false, 0, the zero vector or empty, except robot_speed
-// (5). When members are reset:
+// Every member starts as false, 0, the zero vector or empty (robot_speed, 5,
+// comes from SessionConstants, where the configuration sets it). When members
+// are reset:
 //   match start (offline): scores, games and service_count to 0, game_stop false;
 //   rally start: Game_start, First_Hit, receive_Firsthit true, bounce counters 0;
 //   each hit: bounce counters 0, net_hit false, turn flips, First_Hit false;
@@ -91,7 +92,6 @@ class Constant : public SessionConstants {
     // ---- tutorial and difficulty ---------------------------------------
     static inline bool tutorialStart = false;
     static inline bool tutorialStopTimer = false;
-    static inline int robot_speed = 5;
 
     // Clears isPSO, win_loss and re_Join (leaving a match, starting the help match).
     static void ResetGlobalVariable();

@@ -320,9 +320,7 @@ void TennisConfig::OnReceiveConfig(const engine::Json& envelope) {
         !read.Get("MOREAPP_ANDROID", MoreApps_Android) || !read.Get("MOREAPP_IOS", MoreApps_iOS) ||
         !read.Get("DAILY_BONUS_RACKET", dailyRacket))
         return;
-    int robotSpeed = 0;
-    if (!read.Get("Robot_speed", robotSpeed)) return;
-    if (match.setRobotSpeed) match.setRobotSpeed(robotSpeed);
+    if (!read.Get("Robot_speed", SessionConstants::robot_speed)) return;
     bool tournaments = false;
     if (!read.Get("TOURNAMENT_PLAY", tournaments)) return;
     if (GS::Inst) GS::Inst->is_rate_tournament = tournaments;

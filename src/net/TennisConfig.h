@@ -123,14 +123,6 @@ class TennisConfig : public engine::Object, public engine::Singleton<TennisConfi
     // A configuration request is running.
     bool isAsking() const { return asking_.running(); }
 
-    // How "Robot_speed" reaches the computer opponent's strength, which lives
-    // in the match's rally state (a folder this one may not include): the app
-    // points it there. Unset, the value is dropped.
-    struct MatchHooks {
-        std::function<void(int)> setRobotSpeed;
-    };
-    static inline MatchHooks match;
-
   private:
     engine::Routine CheckHTTPCall();
     engine::Routine CheckMaintanenceMode();

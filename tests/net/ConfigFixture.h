@@ -53,7 +53,6 @@ class ConfigFixture : public SessionFixture {
         dialog.reset();
         dialogRoot.reset();
         receiver.reset();
-        TennisConfig::match = {};
         engine::Application::SetOpener(nullptr);
         engine::Http::SetCurrent(nullptr);
         engine::Preferences::SetCurrent(nullptr);

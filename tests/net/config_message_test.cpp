@@ -44,7 +44,6 @@ class ConfigMessageTest : public nettest::ConfigFixture {
   protected:
     void SetUp() override {
         ConfigFixture::SetUp();
-        TennisConfig::match.setRobotSpeed = [this](int speed) { robotSpeed = speed; };
         MakeConfig();
     }
 
@@ -60,20 +59,11 @@ class ConfigMessageTest : public nettest::ConfigFixture {
         bool operator==(const Targets&) const = default;
     };
     Targets Read() const {
-        return {config->S3URL,
-                config->CoinTimerInterval,
-                config->TimeIntervalCoin,
-                config->MaxCoinsToGain,
-                config->Reference_coin,
-                config->RateME_Android,
-                config->RateME_iOS,
-                config->MoreApps_Android,
-                config->MoreApps_iOS,
-                config->dailyRacket,
-                robotSpeed,
-                gs->is_rate_tournament,
-                gs->MagicRacketValue,
-                config->AdsProbability};
+        return {config->S3URL,          config->CoinTimerInterval,     config->TimeIntervalCoin,
+                config->MaxCoinsToGain, config->Reference_coin,        config->RateME_Android,
+                config->RateME_iOS,     config->MoreApps_Android,      config->MoreApps_iOS,
+                config->dailyRacket,    SessionConstants::robot_speed, gs->is_rate_tournament,
+                gs->MagicRacketValue,   config->AdsProbability};
     }
     static Targets FromMessage() {
         return {"https://pictures.test/",
@@ -91,8 +81,6 @@ class ConfigMessageTest : public nettest::ConfigFixture {
                 150.5f,
                 40};
     }
-
-    int robotSpeed = 5;
 };
 
 TEST_F(ConfigMessageTest, EveryFieldReachesItsTarget) {
@@ -117,7 +105,7 @@ TEST_F(ConfigMessageTest, AMissingFieldStopsThereAndKeepsWhatCameBefore) {
         SCOPED_TRACE(order[missing]);
         prefs::Delete(prefs::RTI);
         MakeConfig();
-        robotSpeed = before.robotSpeed;
+        SessionConstants::robot_speed = before.robotSpeed;
         gs->is_rate_tournament = before.is_rate_tournament;
         gs->MagicRacketValue = before.MagicRacketValue;
         receiver->ReceiveData(ConfigEnvelope({{order[missing], nullptr}}));
