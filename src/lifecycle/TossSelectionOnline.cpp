@@ -15,6 +15,7 @@
 #include "lifecycle/TossSelectionPool.h"
 #include "match/Constant.h"
 #include "net/SocketEventReceiver.h"
+#include "net/TimerController.h"
 #include "ui/AlertType.h"
 #include "ui/ChallengeRequests.h"
 #include "ui/FrndReqAlertBox.h"
@@ -273,7 +274,7 @@ void TossSelectionPool::OnReceiveGCR(const engine::Json& msg) {
     auto data = Data(msg, "GCR");
     if (!data) return;
     if (data->contains("tournament")) {
-        if (hooks.stopTournamentTimer) hooks.stopTournamentTimer();
+        if (TimerController::Inst) TimerController::Inst->StopTournamentTimer();
         std::optional<bool> tournament = engine::json::ReadBool(*data, "tournament");
         if (!tournament) {
             engine::log::Warning("GCR: \"tournament\" is not true or false");

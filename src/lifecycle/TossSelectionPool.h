@@ -120,7 +120,6 @@ class TossSelectionPool : public engine::Object, public engine::Singleton<TossSe
         std::function<void()> showMissingPermission;
         std::function<void(int alertType)> showConfirmation;  // an AlertType
         std::function<void(const std::string& title)> setMatchTitle;
-        std::function<void()> stopTournamentTimer;
         std::function<void()> showTournamentScreen;
         std::function<void()> missingConnection;  // an online step with no server
     };
