@@ -82,8 +82,6 @@ void HUDLinks::Clear() {
     ShowInterstitial = nullptr;
     IsInternetConnection = nullptr;
     RespTime = nullptr;
-    MaintenanceRunning = nullptr;
-    MaintenanceText = nullptr;
     LoadPicture = nullptr;
     pause = nullptr;
     result = nullptr;

@@ -56,10 +56,6 @@ struct HUDLinks {
     // The connectivity watch's response value; unset: 0 (no slow connection).
     static inline std::function<float()> RespTime;
 
-    // ---- maintenance count-down -------------------------------------------------
-    static inline std::function<bool()> MaintenanceRunning;
-    static inline std::function<std::string()> MaintenanceText;
-
     // ---- pictures ---------------------------------------------------------------
     // Replaces the picture loading of ShowPicture (tests); unset: the slot's
     // own loader.
@@ -95,8 +91,6 @@ struct HUDLinks {
     }
     static bool Online();
     static float ResponseTime() { return RespTime ? RespTime() : 0.f; }
-    static bool MaintenanceOn() { return MaintenanceRunning && MaintenanceRunning(); }
-    static std::string MaintenanceLine() { return MaintenanceText ? MaintenanceText() : ""; }
     // Sends {"en": code, "data": data} through SendData, else through the
     // game's request path to the socket session (ServerRequests).
     static void Send(std::string_view code, const engine::Json& data);
