@@ -92,13 +92,18 @@ std::string CurlHttp::DefaultExtraCaFile() {
 
 std::string CurlHttp::TrustedCertificates() const {
     if (extraCaFile_.empty()) return {};
+    std::lock_guard lock(trustedMutex_);
+    if (!trusted_.empty()) return trusted_;
     std::string extra;
     if (!ReadWhole(extraCaFile_, extra) || extra.empty()) {
-        log::Warning("HTTP: cannot read the extra CA file " + Printable(extraCaFile_) +
-                     "; only the system's roots are trusted");
+        if (!warnedUnreadable_)
+            log::Warning("HTTP: cannot read the extra CA file " + Printable(extraCaFile_) +
+                         "; only the system's roots are trusted");
+        warnedUnreadable_ = true;
         return {};
     }
-    return systemRoots_ + "\n" + extra;
+    trusted_ = systemRoots_ + "\n" + extra;
+    return trusted_;
 }
 
 void CurlHttp::Get(HttpRequest request, Life owner, Done done) {

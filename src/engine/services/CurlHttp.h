@@ -50,12 +50,16 @@ class CurlHttp : public HttpClient {
     void Work();
     void Deliver(Life owner, Done done, HttpResult result);
     // The system's roots followed by the extra CA file; "" when there is no
-    // extra file (curl's own roots are used then).
+    // extra file (curl's own roots are used then). Put together once, on the
+    // first request that can read the file (it may appear after the game starts).
     std::string TrustedCertificates() const;
 
     PostFunction post_;
     std::string extraCaFile_;
     std::string systemRoots_;  // the system's CA bundle, read once when an extra file is named
+    mutable std::mutex trustedMutex_;
+    mutable std::string trusted_;  // systemRoots_ and the extra file, once read
+    mutable bool warnedUnreadable_ = false;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
