@@ -5,28 +5,17 @@
 // and typed as the clients read it, since a client stops at the first field it
 // lacks. Pushed when a session joins and again after its login.
 
-#include <cstdint>
 #include <string>
 
 #include "engine/Json.h"
 #include "server/Maintenance.h"
+#include "server/ServerSettings.h"
 
 namespace server {
 
-struct GameConfigValues {
-    std::string picturesAddress;  // base address of the pictures ("S3_URL")
-    int freeCoinMinutes = 2;      // one free-coin period
-    int coinsPerPeriod = 10;
-    int mostPeriods = 5;
-    int referralCoins = 100;
-    std::string rateMeAndroid, rateMeIos, moreAppsAndroid, moreAppsIos;
-    int dailyBonusRackets = 1;
-    int robotSpeed = 5;
-    bool tournamentPlay = false;
-    float racketPrice = 500;
-    int adPossibility = 0;
-};
-
-engine::Json ConfigEnvelope(const GameConfigValues& values, const Maintenance::View& maintenance);
+// From the server's settings; `picturesAddress` is where this server serves
+// its pictures ("S3_URL").
+engine::Json ConfigEnvelope(const ServerSettings& settings, const std::string& picturesAddress,
+                            const Maintenance::View& maintenance);
 
 }  // namespace server

@@ -35,29 +35,10 @@ GameServer::GameServer(ServerSettings settings)
     bank_ = std::make_unique<FreeCoinBank>(
         storage_, FreeCoinRules{settings_.freeCoinMinutes * std::int64_t{60},
                                 settings_.freeCoinCoins, settings_.freeCoinMost});
-    lobby_ = std::make_unique<LobbyServices>(GameConfig(), *bank_, core_.maintenance, [] {
-        return static_cast<std::int64_t>(std::time(nullptr));
-    });
+    lobby_ = std::make_unique<LobbyServices>(
+        settings_, [this] { return core_.web.BaseAddress() + "images/"; }, *bank_,
+        core_.maintenance, [] { return static_cast<std::int64_t>(std::time(nullptr)); });
     lobby_->Register(core_.router);
-}
-
-GameConfigValues GameServer::GameConfig() const {
-    GameConfigValues v;
-    v.picturesAddress = core_.web.BaseAddress() + "images/";
-    v.freeCoinMinutes = settings_.freeCoinMinutes;
-    v.coinsPerPeriod = settings_.freeCoinCoins;
-    v.mostPeriods = settings_.freeCoinMost;
-    v.referralCoins = settings_.referralCoins;
-    v.rateMeAndroid = settings_.rateMeAndroid;
-    v.rateMeIos = settings_.rateMeIos;
-    v.moreAppsAndroid = settings_.moreAppsAndroid;
-    v.moreAppsIos = settings_.moreAppsIos;
-    v.dailyBonusRackets = settings_.dailyBonusRackets;
-    v.robotSpeed = settings_.robotSpeed;
-    v.tournamentPlay = settings_.tournamentPlay;
-    v.racketPrice = settings_.racketPrice;
-    v.adPossibility = settings_.adPossibility;
-    return v;
 }
 
 GameServer::~GameServer() {
@@ -124,7 +105,6 @@ bool GameServer::Start() {
     }
     port_ = listener_->Port();
     core_.web.SetListeningPort(port_);
-    lobby_->SetConfig(GameConfig());
     listener_->Run();
     for (net::io_context* io : pool) {
         threads_.emplace_back([io] {

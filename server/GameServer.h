@@ -62,8 +62,6 @@ class GameServer {
 
   private:
     bool SetUpTls();
-    // What "config" tells the clients (the pictures' address needs the bound port).
-    GameConfigValues GameConfig() const;
 
     ServerSettings settings_;
     ServerCore core_;

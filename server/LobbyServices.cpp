@@ -5,15 +5,17 @@
 
 namespace server {
 
-LobbyServices::LobbyServices(GameConfigValues config, FreeCoinBank& bank, Maintenance& maintenance,
-                             WallClock wallClock)
-    : config_(std::move(config)),
+LobbyServices::LobbyServices(const ServerSettings& settings, Address picturesAddress,
+                             FreeCoinBank& bank, Maintenance& maintenance, WallClock wallClock)
+    : settings_(settings),
+      picturesAddress_(std::move(picturesAddress)),
       bank_(bank),
       maintenance_(maintenance),
       wallClock_(std::move(wallClock)) {}
 
 void LobbyServices::SendConfig(RequestContext& context) const {
-    context.Reply(ConfigEnvelope(config_, maintenance_.Now(Maintenance::Clock::now())));
+    context.Reply(
+        ConfigEnvelope(settings_, picturesAddress_(), maintenance_.Now(Maintenance::Clock::now())));
 }
 
 void LobbyServices::SendFreeCoins(RequestContext& context) const {

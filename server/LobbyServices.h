@@ -26,18 +26,19 @@ class LobbyServices {
   public:
     // Unix seconds now (the free-coin bank's clock).
     using WallClock = std::function<std::int64_t()>;
+    // Where the pictures are served (known once the port is bound).
+    using Address = std::function<std::string()>;
 
-    LobbyServices(GameConfigValues config, FreeCoinBank& bank, Maintenance& maintenance,
-                  WallClock wallClock);
+    LobbyServices(const ServerSettings& settings, Address picturesAddress, FreeCoinBank& bank,
+                  Maintenance& maintenance, WallClock wallClock);
     void Register(RequestRouter& router);
-    // Before the server starts serving: values known only then (the bound port).
-    void SetConfig(GameConfigValues config) { config_ = std::move(config); }
 
   private:
     void SendConfig(RequestContext& context) const;
     void SendFreeCoins(RequestContext& context) const;
 
-    GameConfigValues config_;
+    const ServerSettings& settings_;
+    Address picturesAddress_;
     FreeCoinBank& bank_;
     Maintenance& maintenance_;
     WallClock wallClock_;

@@ -27,6 +27,10 @@ struct Lobby {
     server::Storage storage;
     server::Maintenance maintenance;
     std::int64_t wallClock = kStart;
+    server::ServerSettings settings =
+        server::SettingsFromJson(
+            {{"aes_key", kKey}, {"aes_iv", kIv}, {"free_coin_minutes", 1}, {"racket_price", 250}})
+            .settings;
     std::unique_ptr<server::FreeCoinBank> bank;
     std::unique_ptr<server::LobbyServices> lobby;
     server::RequestRouter router;
@@ -42,12 +46,9 @@ struct Lobby {
         EXPECT_TRUE(storage.Open(":memory:"));
         player = server::AccountStore(storage).CreateGuest("d", "Guest", 100, kStart)->id;
         bank = std::make_unique<server::FreeCoinBank>(storage, server::FreeCoinRules{60, 10, 5});
-        server::GameConfigValues values;
-        values.freeCoinMinutes = 1;
-        values.racketPrice = 250;
-        values.picturesAddress = "https://localhost:8443/images/";
-        lobby = std::make_unique<server::LobbyServices>(values, *bank, maintenance,
-                                                        [this] { return wallClock; });
+        lobby = std::make_unique<server::LobbyServices>(
+            settings, [] { return std::string("https://localhost:8443/images/"); }, *bank,
+            maintenance, [this] { return wallClock; });
         lobby->Register(router);
         router.Register("GuestSignup",
                         [this](server::RequestContext& c, const Json&) { c.BindPlayer(player); });
