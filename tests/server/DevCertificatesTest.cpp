@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "FileModes.h"
 #include "TempDir.h"
 #include "engine/Log.h"
 #include "server/DevCertificates.h"
@@ -102,20 +103,8 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     return files;
 }
 
-unsigned Mode(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000000;
-}
-
-// Sets the process's umask for one test and puts the old one back.
-class Umask {
-  public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-    ~Umask() { ::umask(old_); }
-
-  private:
-    mode_t old_;
-};
+using testing_support::Mode;
+using testing_support::Umask;
 
 TEST(DevCertificates, WritesOnlyItsFilesKeysOwnerOnlyWhateverTheUmask) {
     TempDir dir("certs");

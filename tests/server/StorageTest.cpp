@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileModes.h"
 #include "TempDir.h"
 #include "engine/Log.h"
 #include "server/AccountStore.h"
@@ -51,20 +52,8 @@ TEST(Storage, RefusesAFileThatIsNotADatabase) {
     EXPECT_FALSE(storage.IsOpen());
 }
 
-unsigned Mode(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000000;
-}
-
-// Sets the process's umask for one test and puts the old one back.
-class Umask {
-  public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-    ~Umask() { ::umask(old_); }
-
-  private:
-    mode_t old_;
-};
+using testing_support::Mode;
+using testing_support::Umask;
 
 TEST(Storage, EverythingItCreatesIsOwnerOnlyWhateverTheUmask) {
     TempDir dir("storage");
