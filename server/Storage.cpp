@@ -53,6 +53,34 @@ UPDATE accounts SET token_digest =
     R"sql(
 ALTER TABLE accounts ADD COLUMN free_coins_since INTEGER;
 )sql",
+    // Version 4: the profile the lobby shows, and the bank's ledger. Every change
+    // of a balance writes one ledger row with its reason in the same transaction,
+    // so a balance is always the sum of its rows; a change that carries a key
+    // (a request id, a match, a day's bonus) is applied once per account. The
+    // balances held before the ledger existed become each account's opening row.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN email TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN picture TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN table_index INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE accounts ADD COLUMN bat_index INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE accounts ADD COLUMN bat_color TEXT NOT NULL DEFAULT '#ffffff';
+ALTER TABLE accounts ADD COLUMN push_on INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE accounts ADD COLUMN daily_bonus_at INTEGER;
+CREATE TABLE ledger (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id  INTEGER NOT NULL REFERENCES accounts(id),
+    coins       INTEGER NOT NULL DEFAULT 0,
+    rackets     INTEGER NOT NULL DEFAULT 0,
+    reason      TEXT NOT NULL,
+    request_key TEXT,
+    at          INTEGER NOT NULL,
+    UNIQUE (account_id, request_key)
+);
+CREATE INDEX ledger_by_account ON ledger(account_id);
+INSERT INTO ledger (account_id, coins, rackets, reason, at)
+    SELECT id, coins, rackets, 'opening', created_at FROM accounts
+    WHERE coins <> 0 OR rackets <> 0;
+)sql",
 };
 
 std::string Errno(int error) {
