@@ -112,6 +112,21 @@ int ChildProcess::Stop() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int ChildProcess::Wait(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return -1;
+    // No line holds a NUL, so this reads until the program closes its output.
+    WaitForLine(std::string(1, '\0'), limit);
+    if (out_ >= 0) {
+        Stop();
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    pending_.clear();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int FreeLoopbackPort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

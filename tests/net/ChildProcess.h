@@ -30,6 +30,9 @@ class ChildProcess {
     void Drain();
     // SIGTERM, then waits for the end; returns the exit status (-1 when not running).
     int Stop();
+    // Waits for the program to end by itself, reading its output; its exit status,
+    // or -1 when it was not running or had not ended within `limit` (then stopped).
+    int Wait(std::chrono::milliseconds limit);
     bool running() const { return pid_ > 0; }
     // Everything read so far.
     const std::string& output() const { return output_; }

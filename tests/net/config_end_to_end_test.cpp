@@ -15,6 +15,7 @@
 #include "engine/Json.h"
 #include "engine/services/CurlHttp.h"
 #include "net/ChildProcess.h"
+#include "net/ScriptedHttpServer.h"
 
 namespace {
 
@@ -50,19 +51,22 @@ class ConfigEndToEndTest : public ::testing::Test {
         caFile = line.substr(line.find("development CA: ") + 16);
     }
 
-    // Starts the game on the development settings for this server, kept
-    // running by its script until the test ends it.
-    void StartGame() {
+    // Starts the game on the development settings for this server (or for the
+    // configuration endpoint at `base`), running `script`: by default it keeps
+    // running until the test ends it.
+    void StartGame(const std::string& scriptText = "wait-real 300\nquit 0\n",
+                   std::string base = "") {
+        if (base.empty()) base = Base();
         const std::string gameBinary = std::string(TT_BINARY_DIR) + "/src/app/tabletennis";
         const std::string settings = dataDir + "/client.json";
         std::ofstream(settings) << engine::json::Print({{"server_type", 1},
                                                         {"connection_type", 0},
-                                                        {"web_config_url_dev", Base()},
+                                                        {"web_config_url_dev", base},
                                                         {"socket_ca_file", caFile},
                                                         {"aes_key", kKey},
                                                         {"aes_iv", kIv}});
         const std::string script = dataDir + "/keep-running.txt";
-        std::ofstream(script) << "wait-real 300\nquit 0\n";
+        std::ofstream(script) << scriptText;
         ASSERT_TRUE(game.Start(gameBinary, {"--headless", "--settings", settings, "--data-dir",
                                             dataDir + "/client", "--script", script}));
     }
@@ -157,6 +161,64 @@ TEST_F(ConfigEndToEndTest, MaintenanceAtStartUpEndsWhenTheServerSaysSo) {
     server.Stop();
     StartServer();
     ExpectLines({"configuration: the maintenance is over", "socket open"});
+}
+
+TEST_F(ConfigEndToEndTest, ALowestVersionAboveTheGamesShowsTheUpdateDialog) {
+    if (!GameBuilt()) GTEST_SKIP() << "the game is not built";
+    struct Case {
+        bool mandatory;
+        const char* title;
+        const char* script;  // what the player does with the dialog
+        bool connects;
+    };
+    const Case cases[] = {
+        // A mandatory update has no "later": the game stays off the server.
+        {true, "Mandatory Version Update",
+         "until-text \"Mandatory Version Update\" 60\nwait-real 2\nquit 0\n", false},
+        // "Later" closes the dialog and the game goes on to the server.
+        {false, "New Version Available",
+         "until-text \"New Version Available\" 60\nwait-real 1\nclick laterBtn\nwait-real "
+         "300\nquit 0\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        server.Stop();
+        StartServer({"--android_version=2",
+                     std::string("--android_force_update=") + (c.mandatory ? "true" : "false")});
+        StartGame(c.script);
+        if (c.connects) {
+            ExpectLines({"socket open", R"("en":"config")"});
+            game.Stop();
+        } else {
+            EXPECT_EQ(game.Wait(std::chrono::seconds(90)), 0) << game.output();
+            EXPECT_EQ(game.output().find("socket open"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ConfigEndToEndTest, AGarbledConfigurationAnswerIsAskedAgainUntilAGoodOne) {
+    if (!GameBuilt()) GTEST_SKIP() << "the game is not built";
+    const std::string good = engine::json::Print({{"host", "localhost"},
+                                                  {"port", std::to_string(port)},
+                                                  {"AV", 0},
+                                                  {"AFDNV", false},
+                                                  {"IV", 0},
+                                                  {"IFDNV", false},
+                                                  {"RemoveAfter", 0},
+                                                  {"m_mode", false}});
+    // An error page that names a host, then a cut answer, then the real one.
+    nettest::ScriptedHttpServer endpoint({"<html><body>no such host: localhost</body></html>",
+                                          good.substr(0, good.find("localhost")), good});
+    ASSERT_GT(endpoint.port(), 0);
+    StartGame("wait-real 300\nquit 0\n",
+              "http://127.0.0.1:" + std::to_string(endpoint.port()) + "/");
+    ExpectLines({"configuration: unusable answer", "configuration: unusable answer",
+                 "server url:wss://localhost:" + std::to_string(port), "socket open",
+                 R"("en":"config")"});
+    EXPECT_GE(endpoint.answered(), 3);
+    EXPECT_NE(endpoint.requests().front().find("GET /chooseServer?det=android&v=1"),
+              std::string::npos);
 }
 
 }  // namespace
