@@ -9,6 +9,7 @@
 #include "match/Constant.h"
 #include "match/MatchScene.h"
 #include "match/TableTennisScene.h"
+#include "services/SoundManager.h"
 
 namespace app {
 
@@ -63,6 +64,9 @@ engine::Json StateJson() {
         {"service_count", Constant::service_count}, {"Game_start", Constant::Game_start},
         {"game_stop", Constant::game_stop},         {"win_loss", Constant::win_loss},
         {"ball", Vector(Constant::ball_pos)}};
+    if (audio::SoundManager* sound = audio::SoundManager::Inst)
+        s["sounds"] = {{"hit", sound->timesPlayed(audio::SoundManager::kRacketHit)},
+                       {"bounce", sound->timesPlayed(audio::SoundManager::kBounce)}};
     s["autoplay"] = autoplay;
     if (TableTennisScene* match = TableTennisScene::Inst) s["view"] = MatchView(*match);
     return s;

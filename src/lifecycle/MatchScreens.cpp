@@ -8,15 +8,30 @@
 #include "match/HUDAssets.h"
 #include "match/HUDLinks.h"
 #include "match/HUDManager.h"
+#include "match/MatchHooks.h"
 #include "match/ScoreDetail.h"
 #include "match/ShotClockView.h"
 #include "services/SoundManager.h"
+
+namespace {
+// The match's hit and bounce effects, played by the game's sound manager.
+class MatchSound final : public IMatchSound {
+  public:
+    void PlayEffect(int effect) override {
+        if (audio::SoundManager::Inst) audio::SoundManager::Inst->PlaySFX(effect);
+    }
+};
+}  // namespace
 
 MatchScreens::MatchScreens() : MatchScreens(engine::ui::Layout::LoadScene(kLayout)) {}
 
 MatchScreens::MatchScreens(engine::ui::Layout layout)
     : canvas_(std::make_unique<engine::ui::Canvas>(std::move(layout))) {
     LinkSound();
+    if (!MatchHooks::sound) {
+        sound_ = std::make_unique<MatchSound>();
+        MatchHooks::sound = sound_.get();
+    }
     try {
         Build();
     } catch (const engine::ui::LayoutError& e) {
@@ -45,6 +60,7 @@ void MatchScreens::Build() {
 }
 
 MatchScreens::~MatchScreens() {
+    if (sound_ && MatchHooks::sound == sound_.get()) MatchHooks::sound = nullptr;
     pause_.reset();
     rematch_.reset();
     result_.reset();

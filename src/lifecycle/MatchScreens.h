@@ -11,7 +11,8 @@
 // the scene without screens (the match itself still plays).
 //
 // Sound reaches the game's SoundManager unless the application linked the
-// overlay to something else (HUDLinks).
+// overlay to something else (HUDLinks); the match's own effects (hits and
+// bounces) reach it through MatchHooks for as long as the screens live.
 
 #include <memory>
 
@@ -25,6 +26,7 @@ class ShotClockView;
 class GameResult;
 class ReMatch;
 class PauseScreen;
+class IMatchSound;
 
 class MatchScreens : public engine::Object {
   public:
@@ -55,4 +57,5 @@ class MatchScreens : public engine::Object {
     std::unique_ptr<GameResult> result_;
     std::unique_ptr<ReMatch> rematch_;
     std::unique_ptr<PauseScreen> pause_;
+    std::unique_ptr<IMatchSound> sound_;
 };

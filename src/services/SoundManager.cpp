@@ -99,6 +99,13 @@ void SoundManager::PlaySFX(int clipID) {
         return;
     }
     device_.Play(AudioSource::Effects, sfxHandles_[static_cast<std::size_t>(clipID)], false);
+    if (sfxPlays_.size() < sfx_.size()) sfxPlays_.resize(sfx_.size());
+    ++sfxPlays_[static_cast<std::size_t>(clipID)];
+}
+
+int SoundManager::timesPlayed(int clipID) const {
+    if (clipID < 0 || clipID >= static_cast<int>(sfxPlays_.size())) return 0;
+    return sfxPlays_[static_cast<std::size_t>(clipID)];
 }
 
 void SoundManager::StopSFX() {

@@ -54,6 +54,10 @@ class SoundManager : public engine::Object, public engine::Singleton<SoundManage
     // The watcher stops the music when it next wakes.
     bool isStopBg = false;
 
+    // How many times each effect was started since the manager was made (the
+    // automation's state reports the match's hit and bounce counts).
+    int timesPlayed(int clipID) const;
+
     const std::vector<AudioClip>& BG() const { return bg_; }
     const std::vector<AudioClip>& SFX() const { return sfx_; }
     int currentMusic() const { return currentMusic_; }
@@ -68,6 +72,7 @@ class SoundManager : public engine::Object, public engine::Singleton<SoundManage
     engine::Preferences* prefs_;
     std::vector<AudioClip> bg_, sfx_;
     std::vector<AudioDevice::ClipHandle> bgHandles_, sfxHandles_;
+    std::vector<int> sfxPlays_;
     int currentMusic_ = -1;
 };
 

@@ -53,6 +53,14 @@ scored=$(field "$play_state" opp_score)
 [ "$shown" -eq "$scored" ] || [ "$shown" -eq $((scored - 1)) ] ||
     fail "board shows $shown opponent points, the rally state has $scored"
 
+# ---- every stroke and bounce was heard: at least one of each per point
+points=$(( $(field "$play_state" player_score) + $(field "$play_state" opp_score) ))
+[ "$points" -ge 1 ] || fail "no point was played in the first 20 s"
+[ "$(field "$play_state" hit)" -ge "$points" ] ||
+    fail "$(field "$play_state" hit) hit sounds for $points points"
+[ "$(field "$play_state" bounce)" -ge "$points" ] ||
+    fail "$(field "$play_state" bounce) bounce sounds for $points points"
+
 # ---- the pause froze the match
 expect "ball during the pause" "$(ball "$pause_end")" "$(ball "$pause_start")"
 expect "points during the pause" "$(field "$pause_end" player_score):$(field "$pause_end" opp_score)" \
