@@ -99,6 +99,8 @@ void ReMatch::OnReplayByOpp(int res) {
 }
 
 void ReMatch::StartRematchLater() {
+    // A repeated "REMATCHR" (or a second tap) must not load the lobby twice.
+    if (engine::IsInvoking(*this, "StartRematch")) return;
     if (engine::Runtime::Inst)
         engine::Invoke(
             *this, "StartRematch", kStartDelay, [this] { StartRematch(); }, engine::TimeKind::Real);

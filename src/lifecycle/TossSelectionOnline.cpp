@@ -270,6 +270,11 @@ void TossSelectionPool::OnReceiveFinalTableResponse(const engine::Json& data) {
 void TossSelectionPool::OnReceiveGCR(const engine::Json& msg) {
     GS* gs = GS::Inst;
     if (!gs) return;
+    // A repeated "GCR" while the match is on its way would load it twice.
+    if (engine::IsInvoking(*this, "StartMatch")) {
+        engine::log::Warning("GCR: the match is already starting; the repeated GCR is dropped");
+        return;
+    }
     Constant::_isLive = true;
     auto data = Data(msg, "GCR");
     if (!data) return;

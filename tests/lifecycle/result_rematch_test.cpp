@@ -70,6 +70,18 @@ TEST_F(RematchTest, BothTapStartsOneSecondAfterTheLaterRequest) {
     EXPECT_EQ(SentCodes(), (std::vector<std::string>{"REMATCH"}));  // no HOME
 }
 
+TEST_F(RematchTest, ARepeatedAgreementStartsTheRematchOnce) {
+    rematch().OnReplay("rematch");
+    rematch().OnReplayByOpp(1);
+    Run(0.5f);
+    rematch().OnReplayByOpp(1);
+    Run(0.6f);
+    EXPECT_EQ(gs_->NextScene, "Menu");
+    gs_->NextScene = "TableTennis";
+    Run(1.5f);
+    EXPECT_EQ(gs_->NextScene, "TableTennis");  // no second load
+}
+
 TEST_F(RematchTest, OpponentFirstOnlyShowsItsBubbleUntilThePlayerTaps) {
     rematch().OnReplayByOpp(1);
     EXPECT_EQ(TextOf(result().OPPUI.RematchMsg), "I want to play");

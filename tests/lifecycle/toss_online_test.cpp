@@ -244,6 +244,18 @@ TEST_F(TossOnline, TheMatchHandOverFillsBothPlayersWhicheverObjectIsOurs) {
     EXPECT_EQ(gs_->NextScene, "TableTennis");
 }
 
+TEST_F(TossOnline, ARepeatedGCRLoadsTheMatchOnce) {
+    FaceToFace();
+    toss_->OnReceiveGCR(Msg(kGCR));
+    Seconds(0.5f);
+    toss_->OnReceiveGCR(Msg(kGCR));
+    Seconds(0.6f);
+    EXPECT_EQ(gs_->NextScene, "TableTennis");
+    gs_->NextScene = "Menu";
+    Seconds(1.5f);
+    EXPECT_EQ(gs_->NextScene, "Menu");  // no second load
+}
+
 TEST_F(TossOnline, AGCRWithAMissingFieldStopsThereAndTheScreenStaysUsable) {
     FaceToFace();
     Json msg = Msg(kGCR);
