@@ -6,6 +6,7 @@
 #include "engine/graph/TextureNames.h"
 #include "engine/services/Network.h"
 #include "engine/ui/Node.h"
+#include "net/NetworkCheck.h"
 #include "services/IMGLoader.h"
 #include "ui/ServerRequests.h"
 
@@ -31,6 +32,10 @@ int TrailingNumber(std::string_view url) {
 bool HUDLinks::Online() {
     if (IsInternetConnection) return IsInternetConnection();
     return engine::Network::IsReachable();
+}
+
+float HUDLinks::ResponseTime() {
+    return RespTime ? RespTime() : NetworkCheck::RespTime;
 }
 
 void HUDLinks::Send(std::string_view code, const engine::Json& data) {

@@ -53,7 +53,8 @@ struct HUDLinks {
     // ---- connectivity ------------------------------------------------------------
     // Unset: the device's network reachability.
     static inline std::function<bool()> IsInternetConnection;
-    // The connectivity watch's response value; unset: 0 (no slow connection).
+    // Replaces the connectivity watch's last response time (tests); unset:
+    // NetworkCheck's measurement.
     static inline std::function<float()> RespTime;
 
     // ---- pictures ---------------------------------------------------------------
@@ -90,7 +91,7 @@ struct HUDLinks {
         if (LoadInterstial) LoadInterstial();
     }
     static bool Online();
-    static float ResponseTime() { return RespTime ? RespTime() : 0.f; }
+    static float ResponseTime();
     // Sends {"en": code, "data": data} through SendData, else through the
     // game's request path to the socket session (ServerRequests).
     static void Send(std::string_view code, const engine::Json& data);
