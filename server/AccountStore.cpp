@@ -10,8 +10,10 @@ namespace server {
 namespace {
 
 constexpr const char* kColumns =
-    "SELECT id, device_id, IFNULL(social_id, ''), name, coins, rackets, created_at, "
+    "SELECT id, device_id, IFNULL(social_id, ''), name, coins, rackets, created_at, email, "
+    "picture, table_index, bat_index, bat_color, push_on, daily_bonus_at, "
     "IFNULL(token_digest, '') FROM accounts WHERE ";
+constexpr int kDigestColumn = 14;
 
 std::string NewToken() {
     unsigned char bytes[24];
@@ -20,7 +22,83 @@ std::string NewToken() {
 }
 
 Account Read(const SqlStatement& s) {
-    return Account{s.Int(0), s.Text(1), s.Text(2), s.Text(3), "", s.Int(4), s.Int(5), s.Int(6)};
+    Account a;
+    a.id = s.Int(0);
+    a.deviceId = s.Text(1);
+    a.socialId = s.Text(2);
+    a.name = s.Text(3);
+    a.coins = s.Int(4);
+    a.rackets = s.Int(5);
+    a.createdAt = s.Int(6);
+    a.email = s.Text(7);
+    a.picture = s.Text(8);
+    a.tableIndex = s.Int(9);
+    a.batIndex = s.Int(10);
+    a.batColor = s.Text(11);
+    a.pushOn = s.Int(12) != 0;
+    if (!s.IsNull(13)) a.dailyBonusAt = s.Int(13);
+    return a;
+}
+
+// Under the storage lock: the account and its stored token digest.
+std::optional<std::pair<Account, std::string>> Find(sqlite3* db, const char* where,
+                                                    const std::string* text, std::int64_t number) {
+    SqlStatement s(db, std::string(kColumns) + where);
+    if (text)
+        s.Bind(1, *text);
+    else
+        s.Bind(1, number);
+    if (!s.Step()) return std::nullopt;
+    return std::pair(Read(s), s.Text(kDigestColumn));
+}
+
+// Runs `work` (under the storage lock) in one transaction, which is rolled
+// back when it gives nullopt.
+template <class Work>
+auto InTransaction(sqlite3* db, Work&& work) -> decltype(work()) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        engine::log::Error(std::string("accounts: cannot begin: ") + sqlite3_errmsg(db));
+        return std::nullopt;
+    }
+    auto result = work();
+    if (result && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return result;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return std::nullopt;
+}
+
+// The balance an account starts with is its first ledger row.
+bool WriteWelcome(sqlite3* db, std::int64_t id, std::int64_t coins, std::int64_t now) {
+    if (coins == 0) return true;
+    SqlStatement s(db,
+                   "INSERT INTO ledger (account_id, coins, rackets, reason, at) "
+                   "VALUES (?, ?, 0, 'welcome', ?)");
+    s.Bind(1, id).Bind(2, coins).Bind(3, now);
+    if (s.Run()) return true;
+    engine::log::Error("accounts: cannot write the welcome coins: " + s.error());
+    return false;
+}
+
+// Inserts an account; its id, or nullopt with a log line.
+std::optional<std::int64_t> Insert(sqlite3* db, const SocialProfile& profile,
+                                   const std::string& digest, std::int64_t coins,
+                                   std::int64_t now) {
+    SqlStatement s(db,
+                   "INSERT INTO accounts (device_id, social_id, name, email, token_digest, coins, "
+                   "created_at, last_login_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.Bind(1, profile.deviceId);
+    if (profile.socialId.empty())
+        s.BindNull(2);
+    else
+        s.Bind(2, profile.socialId);
+    s.Bind(3, profile.name).Bind(4, profile.email).Bind(5, digest).Bind(6, coins);
+    s.Bind(7, now).Bind(8, now);
+    if (!s.Run()) {
+        engine::log::Error("accounts: cannot create an account: " + s.error());
+        return std::nullopt;
+    }
+    std::int64_t id = sqlite3_last_insert_rowid(db);
+    if (!WriteWelcome(db, id, coins, now)) return std::nullopt;
+    return id;
 }
 
 }  // namespace
@@ -31,35 +109,66 @@ std::optional<Account> AccountStore::CreateGuest(const std::string& deviceId,
     std::string token = NewToken();
     std::string digest = storage_.SecretDigest(token);
     if (token.empty() || digest.empty()) return std::nullopt;
-    std::optional<std::int64_t> id = storage_.With([&](sqlite3* db) -> std::optional<std::int64_t> {
-        SqlStatement s(db,
-                       "INSERT INTO accounts (device_id, name, token_digest, coins, created_at, "
-                       "last_login_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?)");
-        s.Bind(1, deviceId).Bind(2, name).Bind(3, digest).Bind(4, coins).Bind(5, now).Bind(6, now);
-        if (!s.Run()) {
-            engine::log::Error("accounts: cannot create a guest: " + s.error());
-            return std::nullopt;
-        }
-        return sqlite3_last_insert_rowid(db);
+    std::optional<Account> account = storage_.With([&](sqlite3* db) {
+        return InTransaction(db, [&]() -> std::optional<Account> {
+            std::optional<std::int64_t> id =
+                Insert(db, {"", name, "", deviceId}, digest, coins, now);
+            if (!id) return std::nullopt;
+            if (name.empty()) {
+                SqlStatement s(db, "UPDATE accounts SET name = 'Guest' || id WHERE id = ?");
+                s.Bind(1, *id);
+                if (!s.Run()) return std::nullopt;
+            }
+            auto found = Find(db, "id = ?", nullptr, *id);
+            if (!found) return std::nullopt;
+            return found->first;
+        });
     });
-    std::optional<Account> account = id ? FindById(*id) : std::nullopt;
     if (account) account->accessToken = token;
+    return account;
+}
+
+std::optional<Account> AccountStore::SignInSocial(const SocialProfile& profile, std::int64_t coins,
+                                                  std::int64_t now, bool* created) {
+    if (profile.socialId.empty()) return std::nullopt;
+    std::string token = NewToken();
+    std::string digest = storage_.SecretDigest(token);
+    if (token.empty() || digest.empty()) return std::nullopt;
+    bool made = false;
+    // Finding and creating in one transaction: two first sign-ins of the same
+    // social id at once make one account.
+    std::optional<Account> account = storage_.With([&](sqlite3* db) {
+        return InTransaction(db, [&]() -> std::optional<Account> {
+            auto found = Find(db, "social_id = ?", &profile.socialId, 0);
+            if (found) {
+                SqlStatement s(db,
+                               "UPDATE accounts SET token_digest = ?, last_login_at = ? "
+                               "WHERE id = ?");
+                s.Bind(1, digest).Bind(2, now).Bind(3, found->first.id);
+                if (!s.Run()) {
+                    engine::log::Error("accounts: cannot issue a token: " + s.error());
+                    return std::nullopt;
+                }
+                return found->first;
+            }
+            std::optional<std::int64_t> id = Insert(db, profile, digest, coins, now);
+            if (!id) return std::nullopt;
+            made = true;
+            auto inserted = Find(db, "id = ?", nullptr, *id);
+            if (!inserted) return std::nullopt;
+            return inserted->first;
+        });
+    });
+    if (!account) return std::nullopt;
+    account->accessToken = token;
+    if (created) *created = made;
     return account;
 }
 
 std::optional<std::pair<Account, std::string>> AccountStore::FindWhere(const char* where,
                                                                        const std::string* text,
                                                                        std::int64_t number) {
-    return storage_.With([&](sqlite3* db) -> std::optional<std::pair<Account, std::string>> {
-        SqlStatement s(db, std::string(kColumns) + where);
-        if (text)
-            s.Bind(1, *text);
-        else
-            s.Bind(1, number);
-        if (!s.Step()) return std::nullopt;
-        return std::pair(Read(s), s.Text(7));
-    });
+    return storage_.With([&](sqlite3* db) { return Find(db, where, text, number); });
 }
 
 std::optional<Account> AccountStore::FindById(std::int64_t id) {
@@ -76,6 +185,19 @@ std::optional<Account> AccountStore::FindByToken(const std::string& accessToken)
     // but those are keyed: a caller cannot steer it towards a token. The stored
     // digest is still compared in constant time before the account is trusted.
     auto found = FindWhere("token_digest = ?", &digest, 0);
+    if (!found || !Storage::SameDigest(found->second, digest)) return std::nullopt;
+    found->first.accessToken = accessToken;
+    return found->first;
+}
+
+std::optional<Account> AccountStore::FindByCredentials(std::int64_t id,
+                                                       const std::string& accessToken) {
+    if (accessToken.empty()) return std::nullopt;
+    std::string digest = storage_.SecretDigest(accessToken);
+    if (digest.empty()) return std::nullopt;
+    auto found = FindWhere("id = ?", nullptr, id);
+    // SameDigest refuses an empty stored digest: an account without a token
+    // cannot be signed in to.
     if (!found || !Storage::SameDigest(found->second, digest)) return std::nullopt;
     found->first.accessToken = accessToken;
     return found->first;

@@ -166,6 +166,10 @@ void GameSession::BindPlayer(std::int64_t playerId) {
     std::string previous = services_.hub.BindPlayer(id(), playerId);
     engine::log::Info("session " + id() + ": player " + std::to_string(playerId) + " signed in" +
                       (previous.empty() ? "" : " (was on session " + previous + ")"));
+    // The older connection stays open, signed out: its client shows that the
+    // account was signed in elsewhere and offers to reconnect.
+    if (!previous.empty())
+        services_.hub.SendToSession(previous, protocol::MakeEnvelope("AnotherLogin"));
     services_.router.LoggedIn(*this);
 }
 

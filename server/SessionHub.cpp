@@ -32,11 +32,35 @@ std::string SessionHub::BindPlayer(const std::string& sessionId, std::int64_t pl
     if (p != players_.end() && p->second != sessionId) {
         previous = p->second;
         auto other = sessions_.find(previous);
-        if (other != sessions_.end()) other->second.player.reset();
+        if (other != sessions_.end()) {
+            other->second.player.reset();
+            other->second.signInEnded = true;
+        }
     }
     players_[playerId] = sessionId;
     it->second.player = playerId;
+    it->second.signInEnded = false;
     return previous;
+}
+
+std::optional<std::int64_t> SessionHub::UnbindPlayer(const std::string& sessionId) {
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(sessionId);
+    if (it == sessions_.end()) return std::nullopt;
+    std::optional<std::int64_t> player = it->second.player;
+    if (player) {
+        auto p = players_.find(*player);
+        if (p != players_.end() && p->second == sessionId) players_.erase(p);
+    }
+    it->second.player.reset();
+    it->second.signInEnded = true;
+    return player;
+}
+
+bool SessionHub::SignInEnded(const std::string& sessionId) const {
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(sessionId);
+    return it != sessions_.end() && it->second.signInEnded;
 }
 
 std::optional<std::int64_t> SessionHub::PlayerOf(const std::string& sessionId) const {

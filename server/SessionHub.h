@@ -4,7 +4,10 @@
 // queues them onto that session's strand.
 //
 // A session acts only for its own player: the player is bound here by the login
-// and read back from here, never from a message body.
+// and read back from here, never from a message body. A player is bound to one
+// session at a time: a newer sign-in takes the player from the older session.
+// A session whose sign-in ended that way, or by a logout, stays open but is
+// marked, so that it cannot quietly sign the player back in.
 
 #include <chrono>
 #include <condition_variable>
@@ -35,9 +38,16 @@ class SessionHub {
     void Add(const std::string& sessionId, std::weak_ptr<SessionLink> link);
     void Remove(const std::string& sessionId);
 
-    // Binds the session to a player. Returns the session that had this player
-    // before ("" when none); that session loses its binding.
+    // Binds the session to a player and clears its mark. Returns the session
+    // that had this player before ("" when none); that session loses its
+    // binding and is marked.
     std::string BindPlayer(const std::string& sessionId, std::int64_t playerId);
+    // The logout: the session loses its player and is marked. Returns the
+    // player it had.
+    std::optional<std::int64_t> UnbindPlayer(const std::string& sessionId);
+    // True for a session whose sign-in was ended (displaced or logged out)
+    // and that has not signed in since.
+    bool SignInEnded(const std::string& sessionId) const;
     std::optional<std::int64_t> PlayerOf(const std::string& sessionId) const;
     std::string SessionOf(std::int64_t playerId) const;
 
@@ -55,6 +65,7 @@ class SessionHub {
     struct Entry {
         std::weak_ptr<SessionLink> link;
         std::optional<std::int64_t> player;
+        bool signInEnded = false;
     };
     std::shared_ptr<SessionLink> LinkOf(const std::string& sessionId) const;
 
