@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "server/Bank.h"
 #include "server/SqlStatement.h"
 
 namespace server {
@@ -62,9 +63,18 @@ std::optional<FreeCoinsCollected> FreeCoinBank::Collect(std::int64_t player, std
         std::int64_t periods = rules_.periodSeconds > 0 ? elapsed / rules_.periodSeconds : 0;
         std::int64_t since =
             periods >= rules_.mostPeriods ? now : row->since + periods * rules_.periodSeconds;
-        SqlStatement update(
-            db, "UPDATE accounts SET coins = coins + ?, free_coins_since = ? WHERE id = ?");
-        update.Bind(1, state.waiting).Bind(2, since).Bind(3, player);
+        if (state.waiting > 0) {
+            // The key names the batches by when their accrual started, so the
+            // same batches are never paid twice. Nothing waiting writes no row:
+            // the key is then still free for the batches to come.
+            BankOutcome paid = Bank::ApplyWithin(db,
+                                                 {player, state.waiting, 0, LedgerReason::FreeCoins,
+                                                  "free:" + std::to_string(row->since)},
+                                                 now);
+            if (paid.kind != BankOutcome::Kind::Applied) return rollback();
+        }
+        SqlStatement update(db, "UPDATE accounts SET free_coins_since = ? WHERE id = ?");
+        update.Bind(1, since).Bind(2, player);
         if (!update.Run()) {
             engine::log::Error("free coins: " + update.error());
             return rollback();

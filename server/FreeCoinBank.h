@@ -35,8 +35,9 @@ class FreeCoinBank {
 
     // At `now` (unix seconds); nullopt for an unknown player or a storage error.
     std::optional<FreeCoinState> State(std::int64_t player, std::int64_t now);
-    // Moves the waiting coins to the balance in one transaction; the time spent
-    // towards the next batch is kept unless the cap was reached.
+    // Moves the waiting coins to the balance in one transaction, through the
+    // bank (a "free_coins" ledger row); the time spent towards the next batch is
+    // kept unless the cap was reached.
     std::optional<FreeCoinsCollected> Collect(std::int64_t player, std::int64_t now);
 
     // The state after `elapsed` seconds of accrual (elapsed below 0 counts as 0).

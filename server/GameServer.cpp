@@ -39,6 +39,10 @@ GameServer::GameServer(ServerSettings settings)
         settings_, [this] { return core_.web.BaseAddress() + "images/"; }, *bank_,
         core_.maintenance, [] { return static_cast<std::int64_t>(std::time(nullptr)); });
     lobby_->Register(core_.router);
+    auto wallClock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    ledger_ = std::make_unique<Bank>(storage_, wallClock);
+    bankServices_ = std::make_unique<BankServices>(settings_, *ledger_, wallClock);
+    bankServices_->Register(core_.router);
 }
 
 GameServer::~GameServer() {
@@ -80,6 +84,7 @@ bool GameServer::Start() {
         return false;
     }
     if (!storage_.Open(settings_.database)) return false;  // a damaged database or token key
+    ledger_->CheckBooks();  // a mismatch is logged for the operator, not fatal
     refusedByDeployment_ = false;
     if (!settings_.plain && !SetUpTls()) {
         storage_.Close();

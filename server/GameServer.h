@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/Bank.h"
+#include "server/BankServices.h"
 #include "server/DevCertificates.h"
 #include "server/FreeCoinBank.h"
 #include "server/LobbyServices.h"
@@ -79,6 +81,8 @@ class GameServer {
     int port_ = 0;
     std::unique_ptr<FreeCoinBank> bank_;
     std::unique_ptr<LobbyServices> lobby_;
+    std::unique_ptr<Bank> ledger_;
+    std::unique_ptr<BankServices> bankServices_;
 };
 
 }  // namespace server

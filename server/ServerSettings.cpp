@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,10 @@ constexpr SettingRow kTable[] = {
      "coins of one free-coin batch (TIME_INTERVAL_COINS)"},
     {"free_coin_most", SettingType::Integer, "5", 1, 1000,
      "free-coin batches that wait at most (COINS_COLLECTCOUNT)"},
-    {"racket_price", SettingType::Decimal, "500", 0, 0, "coins per racket (ONE_RACKTE_COST)"},
+    {"racket_price", SettingType::Integer, "500", 1, 1000000000,
+     "coins per racket (ONE_RACKTE_COST)"},
+    {"bet_list", SettingType::IntegerList, "100,500,1000,2500,5000", 1, 1000000000000000,
+     "the stakes offered for a live match, in order (BETLISTR)"},
     {"robot_speed", SettingType::Integer, "5", 1, 10,
      "the computer opponent's strength (Robot_speed)"},
     {"referral_coins", SettingType::Integer, "100", 0, 1000000, "referral reward (REF_COINS)"},
@@ -86,6 +90,43 @@ const SettingRow* FindRow(std::string_view name) {
     return nullptr;
 }
 
+struct ListRead {
+    std::vector<std::int64_t> values;
+    std::string problem;  // "" when every entry is fine
+};
+
+// "[1, 2]" or "1,2": integers within the row's range, none twice, 32 at most.
+ListRead IntegerList(const SettingRow& row, std::string_view text) {
+    ListRead read;
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+        text = text.substr(1, text.size() - 2);
+    if (text.find_first_not_of(' ') == std::string_view::npos) return read;
+    while (read.problem.empty()) {
+        size_t comma = text.find(',');
+        std::string_view entry = text.substr(0, comma);
+        while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+        while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
+        std::int64_t value = 0;
+        auto [end, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), value);
+        if (entry.empty() || ec != std::errc() || end != entry.data() + entry.size())
+            read.problem = "is not a list of integers";
+        else if (value < row.min || value > row.max)
+            read.problem = "entries must be between " + std::to_string(row.min) + " and " +
+                           std::to_string(row.max);
+        else if (std::find(read.values.begin(), read.values.end(), value) != read.values.end())
+            read.problem = "lists " + std::to_string(value) + " twice";
+        else if (read.values.size() == 32)
+            read.problem = "has more than 32 entries";
+        read.values.push_back(value);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    if (!read.problem.empty()) read.values.clear();
+    return read;
+}
+
 // One value by its row's type; "" when it is fine, else the problem.
 std::string Check(const SettingRow& row, const engine::Json& value) {
     std::string text = engine::json::Text(value);
@@ -102,6 +143,8 @@ std::string Check(const SettingRow& row, const engine::Json& value) {
             return engine::json::ParseFloat(text) ? "" : "is not a number";
         case SettingType::Switch:
             return engine::json::ParseBool(text) ? "" : "is not true or false";
+        case SettingType::IntegerList:
+            return IntegerList(row, text).problem;
         default:
             return value.is_object() || value.is_array() ? "is not a text" : "";
     }
@@ -189,7 +232,8 @@ SettingsOutcome Build(Merged merged) {
     s.freeCoinMinutes = integer("free_coin_minutes");
     s.freeCoinCoins = integer("free_coin_coins");
     s.freeCoinMost = integer("free_coin_most");
-    s.racketPrice = decimal("racket_price");
+    s.racketPrice = wide("racket_price");
+    s.betList = IntegerList(*FindRow("bet_list"), text("bet_list")).values;
     s.robotSpeed = integer("robot_speed");
     s.referralCoins = integer("referral_coins");
     s.dailyBonusRackets = integer("daily_bonus_rackets");

@@ -18,7 +18,9 @@
 
 namespace server {
 
-enum class SettingType { Text, Integer, Decimal, Switch, Path };
+// IntegerList: a JSON array of integers, or their text "100,500"; each within
+// the row's range, none twice.
+enum class SettingType { Text, Integer, Decimal, Switch, Path, IntegerList };
 
 struct SettingRow {
     std::string_view name;
@@ -62,7 +64,8 @@ struct ServerSettings {
     int freeCoinMinutes = 2;
     int freeCoinCoins = 10;
     int freeCoinMost = 5;
-    float racketPrice = 500;
+    std::int64_t racketPrice = 500;     // whole coins
+    std::vector<std::int64_t> betList;  // the stakes offered, in order
     int robotSpeed = 5;
     int referralCoins = 100;
     int dailyBonusRackets = 1;
