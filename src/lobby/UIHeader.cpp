@@ -176,10 +176,8 @@ void UIHeader::SetData() {
     SetProfilePic();
     std::string name = SessionConstants::FilterTxt(user.Name);
     ShowTexts(user.Frndz, user.Coins, user.Rackets, name);
-    prefs::SetString(prefs::frds, user.Frndz);
-    prefs::SetString(prefs::coin, Formatted(user.Coins));
-    prefs::SetString(prefs::racket, Formatted(user.Rackets));
-    prefs::SetString(prefs::name, name);
+    // The online profile stays in GS: the offline one ("frds", "coin",
+    // "racket", "name") is the offline game's own and survives the session.
     TennisEventManager::UpdateUserName(name);
     SetInboxBuzz();
     SetNotificationBuzz();
@@ -349,12 +347,17 @@ void UIHeader::LoadPreviousScreen() {
 }
 
 void UIHeader::SaveTheProfiledata() {
+    if (Online()) {
+        engine::log::Info("UIHeader: an online profile is not kept as the offline one");
+        return;
+    }
     auto shown = [](const engine::ui::Node& node) {
         return engine::ui::PlainText(node.text ? node.text->value : "");
     };
+    // Balances are kept as the numbers they are, never as displayed.
     prefs::SetString(prefs::frds, shown(TxtFrndz));
-    prefs::SetString(prefs::coin, shown(TxtCoin));
-    prefs::SetString(prefs::racket, shown(TxtRacket));
+    prefs::SetString(prefs::coin, WithoutSeparators(shown(TxtCoin)));
+    prefs::SetString(prefs::racket, WithoutSeparators(shown(TxtRacket)));
     prefs::SetString(prefs::name, shown(TxtName));
     prefs::Save();
 }

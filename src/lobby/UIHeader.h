@@ -3,8 +3,10 @@
 // shortened name, friend count, coin and racket balances, the badges of
 // unread inbox messages and notifications, and the row of navigation options
 // that open the lobby screens. It shows the balances the server put into GS
-// userInfo (formatted "#,##0"); offline it shows those stored from the last
-// online session, or the first-run values. Names are shown escaped.
+// userInfo (integer text there, formatted "#,##0" here); offline it shows the
+// offline profile (the preferences "frds", "coin", "racket", "name", balances
+// stored as plain integers), or the first-run values. An online session never
+// writes the offline profile. Names are shown escaped.
 //
 // Navigation options (OnButtonClick(id), bound to "UIHeader.OnButtonClick"
 // with "0" to "8"): 0 "DashBoard", 1 "Inbox", 2 "Notification", 3 "Store",
@@ -79,7 +81,8 @@ class UIHeader : public engine::Object, public engine::Singleton<UIHeader> {
     void OnReConnectWithFB();
     // Back from customisation: the profile screen comes back when it was the way in.
     void LoadPreviousScreen();
-    // The four texts shown now as the offline profile ("frds", "coin", "racket", "name").
+    // Offline only: the four texts shown now as the offline profile ("frds",
+    // "coin", "racket", "name"), the balances without their separators.
     void SaveTheProfiledata();
     void SetActive(bool active);
     bool active() const;

@@ -194,21 +194,30 @@ bool SocketEventReceiver::RunOwnPart(const std::string& code, const engine::Json
         if (inLobby) TennisEventManager::OpenScreen(screen::DashBoard);
         return false;
     }
+    // Balances are whole numbers, kept as their integer text; anything else is dropped.
     if (code == "update_coins") {
-        std::optional<std::string> coins = engine::json::ReadText(data, "coins");
-        if (!coins) return false;
-        gs->userInfo.Coins = *coins;
-        if (inLobby) {
-            std::optional<long long> value = engine::json::ParseLong(*coins);
-            TennisEventManager::UpdateCoins(value ? GS::FormateCoins(*value) : *coins);
+        std::optional<long long> coins = engine::json::ReadLong(data, "coins");
+        if (!coins) {
+            engine::log::Warning("dispatcher: \"update_coins\" without a whole \"coins\"; dropped");
+            return false;
         }
+        gs->userInfo.Coins = std::to_string(*coins);
+        if (inLobby) TennisEventManager::UpdateCoins(gs->userInfo.Coins);
         return false;
     }
     if (code == "update_rackets") {
-        std::optional<std::string> rackets = engine::json::ReadText(data, "rackets");
-        if (!rackets) return false;
-        gs->userInfo.Rackets = *rackets;
+        std::optional<long long> rackets = engine::json::ReadLong(data, "rackets");
+        if (!rackets) {
+            engine::log::Warning(
+                "dispatcher: \"update_rackets\" without a whole \"rackets\"; dropped");
+            return false;
+        }
+        gs->userInfo.Rackets = std::to_string(*rackets);
         return inLobby;
+    }
+    if (code == "NER") {
+        if (Loading::Inst) Loading::Inst->HideLodingIndicator();
+        return !inMatch;  // the not-enough dialog, outside the match
     }
     if (code == "IBCU") {
         std::optional<std::string> count = engine::json::ReadText(data, "inboxcount");

@@ -1,6 +1,7 @@
-// The lobby header: balances written "#,##0", the first-run and stored
-// offline profile, the online profile saved for offline play, the name and
-// coin events, the navigation options and the social-login box.
+// The lobby header: balances written "#,##0" and kept as integers, the
+// first-run and stored offline profile (which an online session leaves
+// alone), the name and coin events, the navigation options and the
+// social-login box.
 
 #include "lobby_fixture.h"
 
@@ -23,7 +24,11 @@ TEST_F(Header, AFirstOfflineStartShowsTheFirstRunProfile) {
     EXPECT_EQ(Constant::DefaultImage.key.rfind("Useravtar/", 0), 0u);
 }
 
-TEST_F(Header, OfflineShowsTheProfileOfTheLastOnlineSession) {
+TEST_F(Header, TheOnlineProfileShowsWithoutTouchingTheOfflineOne) {
+    prefs::SetString(prefs::name, "Offline Kim");
+    prefs::SetString(prefs::coin, "777");
+    prefs::SetString(prefs::racket, "3");
+    prefs::SetString(prefs::frds, "1");
     gs_->gameMode = GameMode::Online;
     gs_->userInfo.Name = "Alexandrina Smith";
     gs_->userInfo.Coins = "12345";
@@ -41,19 +46,74 @@ TEST_F(Header, OfflineShowsTheProfileOfTheLastOnlineSession) {
     EXPECT_EQ(names, std::vector<std::string>{"Alexandri S."});
     EXPECT_TRUE(header().InboxBuzz.active);
     EXPECT_FALSE(header().NotifBuzz.active);
-    EXPECT_EQ(prefs::GetString(prefs::coin), "12,345");
-    EXPECT_EQ(prefs::GetString(prefs::name), "Alexandri S.");
+    // The server's pushes, the login answer again and a save request change
+    // nothing of the offline profile.
+    receiver_->ReceiveData(Msg(R"({"en":"update_coins","data":{"coins":99999}})"));
+    receiver_->ReceiveData(Msg(R"({"en":"update_rackets","data":{"rackets":42}})"));
+    header().SetData();
+    header().SaveTheProfiledata();
+    EXPECT_EQ(prefs::GetString(prefs::name), "Offline Kim");
+    EXPECT_EQ(prefs::GetString(prefs::coin), "777");
+    EXPECT_EQ(prefs::GetString(prefs::racket), "3");
+    EXPECT_EQ(prefs::GetString(prefs::frds), "1");
 
-    // The next offline start shows what was saved, and keeps readable numbers.
+    // The next offline start shows the offline profile.
     lobby_.reset();
     gs_->gameMode = GameMode::Offline;
     gs_->userInfo = UserData{};
     MakeLobby();
-    EXPECT_EQ(TextOf(header().TxtName), "Alexandri S.");
-    EXPECT_EQ(TextOf(header().TxtCoin), "12,345");
-    EXPECT_EQ(TextOf(header().TxtFrndz), "7");
-    EXPECT_EQ(gs_->userInfo.Coins, "12345");
-    EXPECT_EQ(engine::json::ParseFloat(gs_->userInfo.Coins), 12345.f);
+    EXPECT_EQ(TextOf(header().TxtName), "Offline Kim");
+    EXPECT_EQ(TextOf(header().TxtCoin), "777");
+    EXPECT_EQ(TextOf(header().TxtFrndz), "1");
+    EXPECT_EQ(gs_->userInfo.Coins, "777");
+}
+
+struct RoundTrip {
+    const char* stored;  // "coin" as an older version may have kept it
+    const char* shown;
+    const char* number;  // userInfo.Coins and what is saved again
+};
+
+TEST_F(Header, OfflineBalancesRoundTripAsPlainNumbers) {
+    const RoundTrip cases[] = {{"12,345", "12,345", "12345"},
+                               {"12345678", "12,345,678", "12345678"},
+                               {"999", "999", "999"}};
+    for (const RoundTrip& c : cases) {
+        prefs::SetString(prefs::name, "Kim");
+        prefs::SetString(prefs::coin, c.stored);
+        prefs::SetString(prefs::racket, "1,025");
+        gs_->gameMode = GameMode::Offline;
+        MakeLobby();
+        EXPECT_EQ(TextOf(header().TxtCoin), c.shown) << c.stored;
+        EXPECT_EQ(gs_->userInfo.Coins, c.number) << c.stored;
+        EXPECT_EQ(engine::json::ParseLong(gs_->userInfo.Coins), std::stoll(c.number));
+        EXPECT_EQ(gs_->userInfo.Rackets, "1025");
+        header().SaveTheProfiledata();
+        EXPECT_EQ(prefs::GetString(prefs::coin), c.number) << c.stored;
+        EXPECT_EQ(prefs::GetString(prefs::racket), "1025");
+        lobby_.reset();
+    }
+}
+
+TEST_F(Header, TheServersBalancesAreKeptAsIntegersAndShownGrouped) {
+    gs_->gameMode = GameMode::Online;
+    MakeLobby();
+    receiver_->ReceiveData(Msg(R"({"en":"update_coins","data":{"coins":12345678}})"));
+    EXPECT_EQ(gs_->userInfo.Coins, "12345678");
+    EXPECT_EQ(TextOf(header().TxtCoin), "12,345,678");
+    receiver_->ReceiveData(Msg(R"({"en":"update_rackets","data":{"rackets":"1025"}})"));
+    EXPECT_EQ(gs_->userInfo.Rackets, "1025");
+    EXPECT_EQ(TextOf(header().TxtRacket), "1,025");
+    // What is not a whole number is dropped; the balance stays.
+    for (const char* bad : {R"({"en":"update_coins","data":{"coins":"lots"}})",
+                            R"({"en":"update_coins","data":{"coins":"12,345"}})",
+                            R"({"en":"update_coins","data":{}})",
+                            R"({"en":"update_rackets","data":{"rackets":1.5}})"}) {
+        receiver_->ReceiveData(Msg(bad));
+        EXPECT_EQ(gs_->userInfo.Coins, "12345678") << bad;
+        EXPECT_EQ(gs_->userInfo.Rackets, "1025") << bad;
+        EXPECT_EQ(TextOf(header().TxtCoin), "12,345,678") << bad;
+    }
 }
 
 TEST_F(Header, BalanceUpdatesAndNamesAreEscaped) {
@@ -155,16 +215,16 @@ namespace {
 
 class HeaderProfile : public lobby_test::LobbyFixture {};
 
-TEST_F(HeaderProfile, TheShownProfileIsSavedForOfflinePlay) {
-    gs_->gameMode = GameMode::Online;
-    gs_->userInfo.Name = "Kim <b>Lee";
-    gs_->userInfo.Coins = "4321";
-    gs_->userInfo.Rackets = "3";
+TEST_F(HeaderProfile, TheShownOfflineProfileIsSavedAsNumbers) {
+    prefs::SetString(prefs::name, "Kim <b>Lee");
+    prefs::SetString(prefs::coin, "4321");
+    prefs::SetString(prefs::racket, "3");
+    gs_->gameMode = GameMode::Offline;
     MakeLobby();
     prefs::Delete(prefs::name);
     header().SaveTheProfiledata();
-    EXPECT_EQ(prefs::GetString(prefs::name), "Kim <.");
-    EXPECT_EQ(prefs::GetString(prefs::coin), "4,321");
+    EXPECT_EQ(prefs::GetString(prefs::name), "Kim <b>Lee");
+    EXPECT_EQ(prefs::GetString(prefs::coin), "4321");
     EXPECT_EQ(prefs::GetString(prefs::racket), "3");
 }
 
