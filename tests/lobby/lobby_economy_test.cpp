@@ -1,4 +1,9 @@
-// Coins to rackets and the not-enough dialog.
+// Coins to rackets at the server's price (unknown price, the slider's range,
+// exact coins for large balances, the request id, the server's answers) and
+// the not-enough dialog.
+
+#include <cmath>
+#include <limits>
 
 #include "engine/ui/Controls.h"
 #include "lobby/CoinToBat.h"
@@ -39,11 +44,60 @@ TEST_F(Economy, TheSliderRunsFromOneToWhatTheBalanceBuys) {
     Slide(2);
     EXPECT_EQ(TextOf(convert().convertMsg), "Would you like to convert 500\n coins to 2 bat?");
     EXPECT_EQ(TextOf(convert().remainMsg), "You have 500 coins as remain.");
-    EXPECT_FLOAT_EQ(convert().convert_coins, 500);
+    EXPECT_EQ(convert().convert_coins, 500);
     engine::ui::Handlers::Call("CoinToBat.OnConvertScreenBtnClick", "yes");
-    EXPECT_EQ(sent().back(), Msg(R"({"en":"CTR","data":{"coins":"500"}})"));
+    EXPECT_EQ(sent().back()["data"]["coins"], "500");
     Seconds(0.4f);
     EXPECT_FALSE(convert().isOpen());
+}
+
+TEST_F(Economy, EachConversionCarriesItsOwnRequestId) {
+    Balance("1000", 250);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 2; ++i) {
+        convert().OnConvertButton();
+        engine::ui::Handlers::Call("CoinToBat.OnConvertScreenBtnClick", "yes");
+        const engine::Json& data = sent().back()["data"];
+        ASSERT_EQ(sent().back().value("en", ""), "CTR");
+        ASSERT_TRUE(data["rid"].is_string());
+        ids.push_back(data["rid"].get<std::string>());
+        EXPECT_EQ(ids.back().size(), 16u);
+        EXPECT_EQ(ids.back().find_first_not_of("0123456789abcdef"), std::string::npos);
+        Seconds(0.5f);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    // "no" sends nothing.
+    size_t before = sent().size();
+    convert().OnConvertButton();
+    engine::ui::Handlers::Call("CoinToBat.OnConvertScreenBtnClick", "no");
+    EXPECT_EQ(sent().size(), before);
+}
+
+struct BigCase {
+    const char* coins;
+    float price;
+    const char* sent;  // the coins of "CTR" at the slider's end
+    const char* remain;
+};
+
+TEST_F(Economy, LargeBalancesConvertToTheExactCoins) {
+    const BigCase cases[] = {
+        {"12345678", 2, "12345678", "You have 0 coins as remain."},
+        {"12345678", 250, "12345500", "You have 178 coins as remain."},
+        // The slider (a float) cannot hold this count; the choice stays within the balance.
+        {"123456789", 1, "123456789", "You have 0 coins as remain."},
+    };
+    for (const BigCase& c : cases) {
+        Balance(c.coins, c.price);
+        convert().OnConvertButton();
+        Seconds(0.5f);
+        ASSERT_TRUE(convert().isOpen()) << c.coins;
+        Slide(convert().CoinconvertSlider.slider->maxValue);
+        EXPECT_EQ(TextOf(convert().remainMsg), c.remain) << c.coins;
+        engine::ui::Handlers::Call("CoinToBat.OnConvertScreenBtnClick", "yes");
+        EXPECT_EQ(sent().back()["data"]["coins"], c.sent) << c.coins;
+        Seconds(0.5f);
+    }
 }
 
 TEST_F(Economy, AFractionOfARacketIsDropped) {
@@ -64,14 +118,29 @@ TEST_F(Economy, BigAmountsAreGrouped) {
     EXPECT_EQ(TextOf(convert().remainMsg), "You have 1,250,000 coins as remain.");
 }
 
-TEST_F(Economy, TooFewCoinsOrNoPriceShowTheFailureAndNothingOpens) {
-    for (auto [coins, price] : {std::pair{"200", 250.f}, {"1000", 0.f}}) {
-        Balance(coins, price);
+struct RefusedCase {
+    const char* coins;
+    float price;
+    const char* says;
+};
+
+TEST_F(Economy, TooFewCoinsOrNoPriceYetSayWhyAndNothingOpens) {
+    const RefusedCase cases[] = {
+        {"200", 250, CoinToBat::kFailure},
+        {"1000", 0, CoinToBat::kPriceUnknown},
+        {"0", 0, CoinToBat::kPriceUnknown},
+        {"1000", -250, CoinToBat::kPriceUnknown},
+        {"1000", std::numeric_limits<float>::quiet_NaN(), CoinToBat::kPriceUnknown},
+    };
+    for (const RefusedCase& c : cases) {
+        Balance(c.coins, c.price);
         convert().OnConvertButton();
-        EXPECT_FALSE(convert().isOpen());
+        if (c.says == CoinToBat::kPriceUnknown)
+            convert().ConvertScreenOpen(true);  // not even when asked directly
+        EXPECT_FALSE(convert().isOpen()) << c.coins << " " << c.price;
+        EXPECT_TRUE(std::isfinite(convert().CoinconvertSlider.slider->maxValue));
         Seconds(0.4f);
-        EXPECT_EQ(TextOf(convert().Magicracketdetail),
-                  "Opps !! you do not have enough coins to convert into bat !!");
+        EXPECT_EQ(TextOf(convert().Magicracketdetail), c.says) << c.coins << " " << c.price;
         EXPECT_TRUE(convert().popupShown());
         // While the result shows, the button does nothing.
         Balance("1000", 250);
@@ -82,6 +151,32 @@ TEST_F(Economy, TooFewCoinsOrNoPriceShowTheFailureAndNothingOpens) {
     }
     convert().SetMagicAlertPopupDetail(true);
     EXPECT_EQ(TextOf(convert().Magicracketdetail), "Coins converting to bat successfully !!");
+}
+
+TEST_F(Economy, TheServersAnswersToAConversion) {
+    Balance("1000", 250);
+    // Accepted: the success pop-up.
+    convert().OnConvertButton();
+    engine::ui::Handlers::Call("CoinToBat.OnConvertScreenBtnClick", "yes");
+    receiver_->ReceiveData(Msg(R"({"en":"CTRR"})"));
+    Seconds(0.4f);
+    EXPECT_EQ(TextOf(convert().Magicracketdetail), CoinToBat::kSuccess);
+    Seconds(3);
+    // Refused: the failure pop-up, and the dispatcher's not-enough dialog for coins.
+    convert().OnConvertButton();
+    engine::ui::Handlers::Call("CoinToBat.OnConvertScreenBtnClick", "yes");
+    opened_.clear();
+    receiver_->ReceiveData(Msg(R"({"en":"OFR","data":{"coins":0,"table":false}})"));
+    Seconds(0.4f);
+    EXPECT_EQ(TextOf(convert().Magicracketdetail), CoinToBat::kFailure);
+    EXPECT_TRUE(convert().popupShown());
+    EXPECT_EQ(opened_, std::vector<std::string>{"NotEnough"});
+    EXPECT_EQ(TextOf(NotEnought::Inst->Titlelbl), "Don't Have Enough Coin!!");
+    Seconds(3);
+    // An "OFR" with no conversion on its way shows no converter pop-up.
+    receiver_->ReceiveData(Msg(R"({"en":"OFR","data":{"coins":0,"table":false}})"));
+    Seconds(0.4f);
+    EXPECT_FALSE(convert().popupShown());
 }
 
 TEST_F(Economy, TheNotEnoughDialogForCoinsAndForRackets) {
