@@ -10,6 +10,7 @@
 #include "lobby/CoinToBat.h"
 #include "lobby/MainDashboard.h"
 #include "lobby/NotEnought.h"
+#include "lobby/SelectCoin.h"
 #include "lobby/UIHeader.h"
 #include "ui/ClickSound.h"
 #include "ui/DataAlert.h"
@@ -37,6 +38,7 @@ LobbyScreens::LobbyScreens(engine::ui::Canvas& canvas, engine::graph::Node& view
     notEnough_ = std::make_unique<NotEnought>(layout.Require("NotEnough"));
     coinToBat_ = std::make_unique<CoinToBat>(layout.Require("ConvertScreen"),
                                              layout.Require("MagicracketAlert"));
+    selectCoin_ = std::make_unique<SelectCoin>(layout.Require("SelectCoin"), layout);
     toss_ = std::make_unique<TossSelectionPool>(layout.Require("TossSelection"), viewRoot);
     header_ = std::make_unique<UIHeader>(layout.Require("Header"), canvas, racketPrefab_);
     dashboard_ = std::make_unique<MainDashboard>(canvas);
@@ -47,6 +49,7 @@ LobbyScreens::~LobbyScreens() {
     Disconnect();
     dashboard_.reset();
     header_.reset();
+    selectCoin_.reset();
     toss_.reset();
 }
 
@@ -62,6 +65,7 @@ void LobbyScreens::ReportMissingConnection() {
 void LobbyScreens::Connect() {
     MainDashboard* dash = dashboard_.get();
     UIHeader* header = header_.get();
+    SelectCoin* bets = selectCoin_.get();
     TossSelectionPool* toss = toss_.get();
     auto hasScreen = [this](std::string_view name) { return HasScreen(name); };
     auto missing = [this] { ReportMissingConnection(); };
@@ -88,7 +92,10 @@ void LobbyScreens::Connect() {
     NotEnought::highlightOption = [header](int id) { header->HighLightOption(id); };
     UIHeader::hooks.hasScreen = hasScreen;
     UIHeader::hooks.showMissingPermission = [dash] { dash->ShowMissingPerAlert(); };
+    UIHeader::hooks.emptyBetList = [bets] { bets->RemoveAll(); };
     MainDashboard::hooks.hasScreen = hasScreen;
+    MainDashboard::hooks.newPlayStart = [bets](float stake) { bets->NewPlayStart(stake); };
+    MainDashboard::hooks.betScreenScale = [bets] { return bets->_rectTrans.localScale.x; };
     MainDashboard::hooks.missingConnection = missing;
 
     // Leaving the toss screen: until the rematch-and-leave screens join the
@@ -121,7 +128,10 @@ void LobbyScreens::Disconnect() {
     NotEnought::highlightOption = nullptr;
     UIHeader::hooks.hasScreen = nullptr;
     UIHeader::hooks.showMissingPermission = nullptr;
+    UIHeader::hooks.emptyBetList = nullptr;
     MainDashboard::hooks.hasScreen = nullptr;
+    MainDashboard::hooks.newPlayStart = nullptr;
+    MainDashboard::hooks.betScreenScale = nullptr;
     MainDashboard::hooks.missingConnection = nullptr;
 }
 

@@ -34,6 +34,7 @@ class FrndReqAlertBox;
 class Help;
 class MainDashboard;
 class NotEnought;
+class SelectCoin;
 class TossSelectionPool;
 class UIAlert;
 class UIHeader;
@@ -54,6 +55,7 @@ class LobbyScreens : public engine::Object {
     MainDashboard& dashboard() { return *dashboard_; }
     TossSelectionPool& toss() { return *toss_; }
     UIHeader& header() { return *header_; }
+    SelectCoin& selectCoin() { return *selectCoin_; }
 
     static inline std::function<void()> onMissingConnection;
 
@@ -72,6 +74,7 @@ class LobbyScreens : public engine::Object {
     std::unique_ptr<UIHeader> header_;
     std::unique_ptr<NotEnought> notEnough_;
     std::unique_ptr<CoinToBat> coinToBat_;
+    std::unique_ptr<SelectCoin> selectCoin_;
     std::unique_ptr<TossSelectionPool> toss_;
     std::unique_ptr<MainDashboard> dashboard_;
 };

@@ -33,6 +33,12 @@ NotEnought::NotEnought(engine::ui::Node& screen)
         *this, [this](const std::string& name) { OnOpenScreen(name); });
     // "OFR" with no coins: the dialog speaks of coins (the dispatcher opens it).
     SocketEventReceiver::On("OFR", *this, [this](const engine::Json&) { SetLabels(true); });
+    // "NER" (a tournament without a racket): the dispatcher lets it through
+    // outside the match only, the loading indicator already hidden.
+    SocketEventReceiver::On("NER", *this, [this](const engine::Json&) {
+        SetLabels(false);
+        TennisEventManager::OpenScreen(kScreenName);
+    });
 }
 
 NotEnought::~NotEnought() = default;

@@ -1,7 +1,8 @@
 #pragma once
 // The not-enough dialog (NotEnought::Inst, screen name "NotEnough"): a match
 // or a tournament that cannot be paid sends the player to the store. Set to
-// coins by the bet check and the dashboard's start-up, to rackets by "NER".
+// coins by "OFR" with no coins, a refused bet with no coins and the
+// dashboard's start-up; set to rackets and opened by "NER".
 // Opening it highlights no header option and clears the unfinished-match
 // marker; any other screen hides it.
 //

@@ -111,14 +111,6 @@ TEST_F(Dashboard, LivePlayOpensTheBetScreen) {
     EXPECT_EQ(prefs::GetInt(prefs::TotSet), 3);
 }
 
-TEST_F(Dashboard, LivePlayWithoutABetScreenIsRefused) {
-    MakeLobby();
-    Press("FL");
-    EXPECT_FALSE(Opened("SelectCoin"));
-    EXPECT_EQ(prefs::GetInt(prefs::TotMatch), 0);
-    EXPECT_TRUE(dash().isCanClick);
-}
-
 TEST_F(Dashboard, HelpStartsTheTutorialMatch) {
     MakeLobby();
     Constant::win_loss = true;
