@@ -1,13 +1,13 @@
 #pragma once
-// "Login": the login screen's scene, with the maintenance screen over it. For
-// now the login screen is its title ("Login" in the layout); the login flow's
-// buttons join it there. The maintenance screen hides the login screen while
-// the server is in maintenance and gives it back when it ends.
+// "Login": the login screen's scene, with the maintenance screen over it. The
+// maintenance screen hides the login screen while the server is in
+// maintenance and gives it back when it ends.
 
 #include <memory>
 
 #include "app/LayoutScene.h"
 
+class LoginScreen;
 class Maintenance;
 
 namespace app {
@@ -23,6 +23,7 @@ class LoginScene : public LayoutScene {
     void ScreensMissing() override;
 
   private:
+    std::unique_ptr<LoginScreen> login_;
     std::unique_ptr<Maintenance> maintenance_;
 };
 

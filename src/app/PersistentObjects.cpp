@@ -7,20 +7,24 @@
 #include "core/UITransition.h"
 #include "engine/Log.h"
 #include "engine/services/Preferences.h"
+#include "engine/services/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "lifecycle/MatchEnd.h"
 #include "lobby/LobbyScreens.h"
 #include "match/Constant.h"
 #include "net/GameSocketClient.h"
+#include "net/LoginProcess.h"
 #include "net/NetworkCheck.h"
 #include "net/NetworkPreLoader.h"
+#include "net/SocketEventManager.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "net/TennisConfig.h"
 #include "net/TimerController.h"
 #include "net/VersionUpdate.h"
 #include "services/AudioDevice.h"
+#include "services/SocialLogin.h"
 #include "services/SoundManager.h"
 #include "ui/ServerRequests.h"
 
@@ -44,8 +48,11 @@ std::unique_ptr<Screen> Build(const char* what, Make make) {
 
 PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     : gs_(std::make_unique<GS>()),
+      networkCheck_(std::make_unique<NetworkCheck>()),
       socket_(std::make_unique<SocketHandler>(net::MakeGameSocketClient())),
       receiver_(std::make_unique<SocketEventReceiver>()),
+      requests_(std::make_unique<SocketEventManager>()),
+      login_(std::make_unique<LoginProcess>()),
       timers_(std::make_unique<TimerController>()),  // registers with the dispatcher
       audio_(std::move(audio)),
       sound_(std::make_unique<audio::SoundManager>(*audio_, engine::Preferences::Current())) {
@@ -62,6 +69,9 @@ PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     // and the match scene loaded again to show it.
     receiver_->Register("HTHR", *receiver_,
                         [](const engine::Json& envelope) { ReceiveMatchEnd(envelope); });
+    // The social network's sign-in for the login screen.
+    socialLogin_ = MakeDesktopSocialLogin(engine::Settings::GetString("social_provider_url"));
+    SocialLogin::SetCurrent(socialLogin_.get());
     CreateSharedUi();
     ConnectSharedUi();
     // Now, so the request runs while "Splash" and "Loading" are shown.
@@ -79,6 +89,7 @@ PersistentObjects::~PersistentObjects() {
     transition_.reset();
     overlay_.reset();
     SocketHandler::configuration = {};
+    SocialLogin::SetCurrent(nullptr);
     ServerRequests::SetSink(nullptr);
     ServerRequests::isConnected = nullptr;
     ServerRequests::connectionSpeed = nullptr;

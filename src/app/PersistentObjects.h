@@ -16,9 +16,13 @@
 
 class GS;
 class Loading;
+class LoginProcess;
+class NetworkCheck;
+class SocketEventManager;
 class NetworkPreLoader;
 class SocketEventReceiver;
 class SocketHandler;
+class SocialLogin;
 class TennisConfig;
 class TimerController;
 class UITransition;
@@ -54,12 +58,16 @@ class PersistentObjects {
     void ConnectSharedUi();
 
     std::unique_ptr<GS> gs_;
+    std::unique_ptr<NetworkCheck> networkCheck_;
     std::unique_ptr<SocketHandler> socket_;
     std::unique_ptr<SocketEventReceiver> receiver_;
+    std::unique_ptr<SocketEventManager> requests_;
+    std::unique_ptr<LoginProcess> login_;  // after the dispatcher: it registers there
     std::unique_ptr<TimerController> timers_;
     std::unique_ptr<TennisConfig> config_;
     std::unique_ptr<audio::AudioDevice> audio_;
     std::unique_ptr<audio::SoundManager> sound_;
+    std::unique_ptr<SocialLogin> socialLogin_;
     std::unique_ptr<engine::ui::Canvas> overlay_;
     std::unique_ptr<engine::ui::Canvas> transition_;
     std::unique_ptr<Loading> loading_;

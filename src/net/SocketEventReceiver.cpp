@@ -120,8 +120,10 @@ bool SocketEventReceiver::RunOwnPart(const std::string& code, const engine::Json
     GS* gs = GS::Inst;
     const engine::Json& data = Data(envelope);
     if (code == "ERROR") {
+        // Logged here; an owner that sent the refused request may act on it
+        // (the login forgets a refused session).
         engine::log::Info("<color=red><b>ERROR OCCURED</b></color>");
-        return false;
+        return true;
     }
     if (!gs) return true;
     if (code == "AnotherLogin") {

@@ -170,7 +170,16 @@ void SocketHandler::OnResponse(const engine::Json& argument) {
 void SocketHandler::OnOpen() {
     engine::log::Info("socket open");
     socketState = SocketState::Open;
-    if (!isCanSendRLR) return;
+    if (!isCanSendRLR) {
+        // The process's first connection: sign the stored session in, or offer
+        // the login screen.
+        if (!firstOpenSeen_ && LoginProcess::Inst) {
+            firstOpenSeen_ = true;
+            LoginProcess::Inst->OnFirstOpen();
+        }
+        return;
+    }
+    firstOpenSeen_ = true;
     isCanSendRLR = false;
     std::string kind = "RLR";
     if (LoginProcess::Inst && LoginProcess::Inst->LastCallFB) {
@@ -196,6 +205,12 @@ void SocketHandler::OnError() {
 void SocketHandler::OnReceivePong() {
     socketState = SocketState::Running;
     isPongReceived = true;
+    // Only the answer to our own ping is a round trip.
+    if (pingPending_) {
+        pingPending_ = false;
+        NetworkCheck::Measured(
+            static_cast<float>(engine::Time::realtimeSinceStartup() - pingSentAt_));
+    }
 }
 
 // ---- loops -------------------------------------------------------------------------
@@ -205,6 +220,8 @@ engine::Routine SocketHandler::CheckPingTimeOut() {
     for (;;) {
         if (IsConnected()) {
             isPongReceived = false;
+            pingSentAt_ = engine::Time::realtimeSinceStartup();
+            pingPending_ = true;
             socket->Emit(std::string(protocol::events::kPing), engine::Json());
             co_await engine::WaitRealSeconds(3);
             if (isPongReceived) {

@@ -9,6 +9,9 @@
 // re-established by the reconnect loop while the game is online and the
 // server is not in maintenance; the "open" that follows a close or a
 // reconnection attempt raises OnSocketOpenCustomCall with "RLR" (or "FRLR").
+// The process's first "open" hands the login to LoginProcess::OnFirstOpen
+// (the stored session's "RLR", or the login screen). Each "ping"/"pong" round
+// trip is timed for NetworkCheck.
 //
 // Clocks: the delays of Create, Init and Connect and the close watcher's 2 s
 // period are game time (they stand still while the time scale is 0); the
@@ -99,4 +102,7 @@ class SocketHandler : public engine::Object, public engine::Singleton<SocketHand
     engine::RoutineHandle keepAlive_;
     engine::RoutineHandle reconnectLoop_;
     bool subscribed_ = false;
+    bool firstOpenSeen_ = false;  // the first "open" of the process has come
+    double pingSentAt_ = 0;       // real time of the last "ping"
+    bool pingPending_ = false;    // its "pong" has not come yet
 };

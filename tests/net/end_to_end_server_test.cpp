@@ -10,11 +10,14 @@
 #include <mutex>
 
 #include "core/GS.h"
+#include "core/PreferenceKeys.h"
 #include "core/SessionConstants.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/services/Network.h"
+#include "engine/services/Preferences.h"
+#include "engine/services/SecretStore.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Node.h"
 #include "net/ChildProcess.h"
@@ -53,6 +56,11 @@ class EndToEndServerTest : public ::testing::Test {
         engine::SceneManager::Inst->LoadScene("Menu");
         runtime.Frame(0.02f);
         SessionConstants::Reconnect = false;
+        // A signed-in player, so the lobby stays when the socket first opens.
+        engine::Preferences::SetCurrent(store.get());
+        engine::SecretStore::SetCurrent(secrets.get());
+        prefs::SetString(prefs::SSN, "GUEST");
+        LoginProcess::StoreSession("7", "secret-of-player-7");
     }
 
     void TearDown() override {
@@ -66,6 +74,8 @@ class EndToEndServerTest : public ::testing::Test {
         SocketHandler::ENCKEY.clear();
         SocketHandler::ENCIV.clear();
         engine::Settings::Reset(engine::Json::object());
+        engine::SecretStore::SetCurrent(nullptr);
+        engine::Preferences::SetCurrent(nullptr);
         if (!dataDir.empty()) fs::remove_all(dataDir);
     }
 
@@ -129,12 +139,17 @@ class EndToEndServerTest : public ::testing::Test {
         return true;
     }
 
+    // Refusals of the test's own probes; the answers to the stored session's
+    // re-login ("RLR") are not counted.
     bool AnsweredWithError(size_t count) const {
         size_t n = 0;
-        for (const engine::Json& e : responses) n += e.value("en", "") == "ERROR";
+        for (const engine::Json& e : responses)
+            n += e.value("en", "") == "ERROR" && e["data"].value("code", "") != "RLR";
         return n >= count;
     }
 
+    std::unique_ptr<engine::Preferences> store = engine::MakeMemoryPreferences();
+    std::unique_ptr<engine::SecretStore> secrets = engine::MakeMemorySecretStore();
     engine::Runtime runtime;
     engine::FixedReachability network{engine::NetworkReachability::ViaLocalArea};
     engine::Object listener;

@@ -1,10 +1,13 @@
 // The connection overlay and the per-frame report of the socket session.
 #include <gtest/gtest.h>
 
+#include "core/PreferenceKeys.h"
 #include "core/SessionConstants.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "engine/services/Preferences.h"
+#include "engine/services/SecretStore.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/LayoutError.h"
 #include "net/NetworkPreLoader.h"
@@ -16,6 +19,12 @@ class NetworkPreLoaderTest : public nettest::SessionFixture {
   protected:
     void SetUp() override {
         SessionFixture::SetUp();
+        // A signed-in player: the session's first "open" signs in again and the
+        // lobby stays (a player with no session is sent to the login screen).
+        engine::Preferences::SetCurrent(store.get());
+        engine::SecretStore::SetCurrent(secrets.get());
+        prefs::SetString(prefs::SSN, "GUEST");
+        LoginProcess::StoreSession("7", "secret-of-player-7");
         SessionConstants::Reconnect = false;
         for (const char* name : {"Splash", "Loading", "Wait", "Login", "Menu", "TableTennis"}) {
             engine::SceneManager::Inst->Register(name,
@@ -35,7 +44,12 @@ class NetworkPreLoaderTest : public nettest::SessionFixture {
         NetworkPreLoader::startup = {};
         SessionConstants::Reconnect = false;
         SessionFixture::TearDown();
+        engine::SecretStore::SetCurrent(nullptr);
+        engine::Preferences::SetCurrent(nullptr);
     }
+
+    std::unique_ptr<engine::Preferences> store = engine::MakeMemoryPreferences();
+    std::unique_ptr<engine::SecretStore> secrets = engine::MakeMemorySecretStore();
 
     // A stand-in loading indicator: shown on request, hides itself after
     // UIClickThresholdTime of game time and then marks the outage, as the real

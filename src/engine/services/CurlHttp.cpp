@@ -172,6 +172,16 @@ HttpResult CurlHttp::Fetch(const HttpRequest& request) const {
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
     // Kept alive until the transfer ends (curl does not copy it).
+    curl_slist* headers = nullptr;
+    if (request.postBody) {
+        // Not followed through redirects: a POST goes where it was sent.
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.postBody->c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.postBody->size()));
+        headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
     const std::string trusted = TrustedCertificates();
     curl_blob roots{const_cast<char*>(trusted.data()), trusted.size(), CURL_BLOB_NOCOPY};
     if (!trusted.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots);
@@ -180,6 +190,7 @@ HttpResult CurlHttp::Fetch(const HttpRequest& request) const {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
 
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         return HttpResult::Failure(TooLarge(request.maxBytes), static_cast<int>(status));

@@ -1,6 +1,6 @@
 #pragma once
-// HTTP GET of texts and pictures. A request runs away from the main thread and
-// its completion is delivered on the main thread, in a later frame, and only
+// HTTP GET of texts and pictures (and a small POST for sign-in answers). A request runs away from
+// the main thread and its completion is delivered on the main thread, in a later frame, and only
 // while the owner that asked for it is alive. Only http:// and https://
 // addresses are fetched; answers larger than the request's cap fail.
 
@@ -21,6 +21,9 @@ struct HttpRequest {
     std::size_t maxBytes = kDefaultMaxBytes;
     long connectTimeoutMs = 10'000;
     long totalTimeoutMs = 30'000;
+    // A POST of `postBody` with this content type when set; a GET otherwise.
+    std::optional<std::string> postBody;
+    std::string contentType = "application/json";
 };
 
 struct HttpResult {

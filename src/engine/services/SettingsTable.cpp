@@ -45,6 +45,9 @@ const std::vector<SettingInfo>& SettingsTable() {
         {"socket_ca_file", SettingType::Text, "",
          "Extra CA certificate (PEM) trusted for wss:// and https://, e.g. the development "
          "server's dev-ca.pem"},
+        {"social_provider_url", SettingType::Text, "",
+         "Base address of the social sign-in provider, ending with \"/\" (the game POSTs to "
+         "it + \"token\"), e.g. https://127.0.0.1:PORT/dev-social/; empty: no social login"},
         {"socket_allow_plain_loopback", SettingType::Bool, "false",
          "Allows plain ws:// to an address of this machine (development and tests)"},
         {"assets_dir", SettingType::Text, "",
