@@ -39,10 +39,32 @@ GameServer::GameServer(ServerSettings settings)
         settings_, [this] { return core_.web.BaseAddress() + "images/"; }, *bank_,
         core_.maintenance, [] { return static_cast<std::int64_t>(std::time(nullptr)); });
     lobby_->Register(core_.router);
+    accounts_ = std::make_unique<AccountServices>(settings_, storage_, core_.hub, [] {
+        return static_cast<std::int64_t>(std::time(nullptr));
+    });
+    accounts_->Register(core_.router);
     auto wallClock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     ledger_ = std::make_unique<Bank>(storage_, wallClock);
     bankServices_ = std::make_unique<BankServices>(settings_, *ledger_, wallClock);
     bankServices_->Register(core_.router);
+}
+
+bool GameServer::SetUpSocialProvider() {
+    socialProvider_.reset();
+    accounts_->SetSocialProvider(nullptr);
+    core_.web.SetSocialProvider(nullptr);
+    if (!settings_.devSocialProvider) return true;
+    std::string key = DevSocialProvider::KeyFrom(storage_);
+    if (key.empty()) {
+        engine::log::Error("server: no signing key for the development social provider");
+        return false;
+    }
+    socialProvider_ = std::make_unique<DevSocialProvider>(
+        std::move(key), [] { return static_cast<std::int64_t>(std::time(nullptr)); });
+    accounts_->SetSocialProvider(socialProvider_.get());
+    core_.web.SetSocialProvider(socialProvider_.get());
+    engine::log::Info("development social provider on: POST /dev-social/token");
+    return true;
 }
 
 GameServer::~GameServer() {
@@ -84,6 +106,10 @@ bool GameServer::Start() {
         return false;
     }
     if (!storage_.Open(settings_.database)) return false;  // a damaged database or token key
+    if (!SetUpSocialProvider()) {
+        storage_.Close();
+        return false;
+    }
     ledger_->CheckBooks();  // a mismatch is logged for the operator, not fatal
     refusedByDeployment_ = false;
     if (!settings_.plain && !SetUpTls()) {

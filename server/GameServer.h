@@ -19,9 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "server/AccountServices.h"
 #include "server/Bank.h"
 #include "server/BankServices.h"
 #include "server/DevCertificates.h"
+#include "server/DevSocialProvider.h"
 #include "server/FreeCoinBank.h"
 #include "server/LobbyServices.h"
 #include "server/ServerCore.h"
@@ -64,6 +66,7 @@ class GameServer {
 
   private:
     bool SetUpTls();
+    bool SetUpSocialProvider();
 
     ServerSettings settings_;
     ServerCore core_;
@@ -81,6 +84,9 @@ class GameServer {
     int port_ = 0;
     std::unique_ptr<FreeCoinBank> bank_;
     std::unique_ptr<LobbyServices> lobby_;
+    std::unique_ptr<AccountServices> accounts_;
+    // Made once the storage is open (its key signs the tokens), when enabled.
+    std::unique_ptr<DevSocialProvider> socialProvider_;
     std::unique_ptr<Bank> ledger_;
     std::unique_ptr<BankServices> bankServices_;
 };

@@ -71,9 +71,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
                                         std::string(request[http::field::authorization]),
                                         !ec && peer.address().is_loopback()});
         }
-        WebResponse answer = admin
-                                 ? std::move(*admin)
-                                 : core_.web.Answer({std::string(request.method_string()), target});
+        WebResponse answer =
+            admin
+                ? std::move(*admin)
+                : core_.web.Answer({std::string(request.method_string()), target, request.body()});
         auto response = std::make_shared<http::response<http::string_body>>();
         response->version(request.version());
         response->result(static_cast<http::status>(answer.status));

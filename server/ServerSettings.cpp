@@ -80,6 +80,11 @@ constexpr SettingRow kTable[] = {
     {"more_apps_android", SettingType::Text, "", 0, 0,
      "more-games page on Android (MOREAPP_ANDROID)"},
     {"more_apps_ios", SettingType::Text, "", 0, 0, "more-games page on iPhone (MOREAPP_IOS)"},
+    {"starting_coins", SettingType::Integer, "1000", 0, 1000000000,
+     "coins a new account starts with"},
+    {"dev_social_provider", SettingType::Switch, "false", 0, 0,
+     "host the development social sign-in provider (POST /dev-social/token) and accept its "
+     "tokens; without it every social sign-in is refused"},
     {"cert_hosts", SettingType::Text, "localhost", 0, 0,
      "comma-separated host names of the generated server certificate (127.0.0.1 and ::1 always)"},
 };
@@ -243,6 +248,8 @@ SettingsOutcome Build(Merged merged) {
     s.rateMeIos = text("rate_me_ios");
     s.moreAppsAndroid = text("more_apps_android");
     s.moreAppsIos = text("more_apps_ios");
+    s.startingCoins = wide("starting_coins");
+    s.devSocialProvider = flag("dev_social_provider");
 
     if (s.aesKey.size() != 32) outcome.errors.push_back("aes_key must be 32 characters");
     if (s.aesIv.size() != 16) outcome.errors.push_back("aes_iv must be 16 characters");

@@ -73,6 +73,8 @@ struct ServerSettings {
     int adPossibility = 0;
     std::string rateMeAndroid, rateMeIos, moreAppsAndroid, moreAppsIos;
     std::string certHosts;
+    std::int64_t startingCoins = 1000;
+    bool devSocialProvider = false;
 
     // The port the clients are told to use (the listening port when not set).
     int AdvertisedPort(int listening) const { return publicPort > 0 ? publicPort : listening; }

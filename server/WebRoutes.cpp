@@ -214,8 +214,14 @@ WebResponse WebRoutes::Picture(std::string_view relative) const {
 }
 
 WebResponse WebRoutes::Answer(const WebRequest& request) const {
-    if (request.method != "GET" && request.method != "HEAD") return Text(405, "only GET is served");
     ParsedTarget target = ParseTarget(request.target);
+    if (target.ok && target.path == "/dev-social/token") {
+        if (!socialProvider_) return Text(404, "not found");
+        if (request.method != "POST") return Text(405, "only POST is served here");
+        ProviderAnswer answer = socialProvider_->AnswerTokenRequest(request.body);
+        return Json(answer.status, answer.body);
+    }
+    if (request.method != "GET" && request.method != "HEAD") return Text(405, "only GET is served");
     if (!target.ok) return Text(400, "bad address");
     const std::string& path = target.path;
     if (path == "/chooseServer") return Configuration(target);

@@ -8,6 +8,9 @@
 //   /home/GetConfiguration/3, /privacy        the privacy page
 //   /home/GetConfiguration/2, /terms          the terms page
 //   /socket.io/ without a WebSocket upgrade   400: only WebSocket is spoken
+//   POST /dev-social/token                    the development social provider
+//                                             (DevSocialProvider), when it is on;
+//                                             404 otherwise
 //
 // Paths from outside never leave their folder: "..", backslashes, control
 // characters and anything but letters, digits and "._-/" are refused. A picture
@@ -18,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/DevSocialProvider.h"
 #include "server/Maintenance.h"
 #include "server/ServerSettings.h"
 
@@ -26,6 +30,7 @@ namespace server {
 struct WebRequest {
     std::string method;  // "GET", "HEAD", ...
     std::string target;  // path and query as sent
+    std::string body;    // of a POST
 };
 
 struct WebResponse {
@@ -52,6 +57,9 @@ class WebRoutes {
     void SetListeningPort(int port) { listeningPort_ = port; }
     // The run-time maintenance the web configuration reports (else the settings').
     void SetMaintenance(const Maintenance* maintenance) { maintenance_ = maintenance; }
+    // The development social provider to host (null: none), set before the
+    // server accepts connections.
+    void SetSocialProvider(const DevSocialProvider* provider) { socialProvider_ = provider; }
 
     // The body of the web configuration answer.
     engine::Json ChooseServer() const;
@@ -67,6 +75,7 @@ class WebRoutes {
     const ServerSettings& settings_;
     int listeningPort_;
     const Maintenance* maintenance_ = nullptr;
+    const DevSocialProvider* socialProvider_ = nullptr;
 };
 
 }  // namespace server

@@ -80,10 +80,20 @@ struct WireClient::Impl {
 
 HttpAnswer HttpGet(int port, const std::string& target, const std::string& caFile,
                    const std::string& host) {
+    return HttpSend(port, "GET", target, "", caFile, host);
+}
+
+HttpAnswer HttpSend(int port, const std::string& method, const std::string& target,
+                    const std::string& body, const std::string& caFile, const std::string& host) {
     HttpAnswer answer;
     net::io_context io;
-    http::request<http::empty_body> request(http::verb::get, target, 11);
+    http::request<http::string_body> request(http::string_to_verb(method), target, 11);
     request.set(http::field::host, host);
+    if (!body.empty()) {
+        request.set(http::field::content_type, "application/json");
+        request.body() = body;
+    }
+    request.prepare_payload();
     http::response<http::string_body> response;
     beast::flat_buffer buffer;
     bool done = false;

@@ -21,6 +21,10 @@ struct HttpAnswer {
 // GET over HTTP (caFile empty) or HTTPS verified against caFile.
 HttpAnswer HttpGet(int port, const std::string& target, const std::string& caFile = "",
                    const std::string& host = "localhost");
+// The same with any method and a body (sent as JSON when not empty).
+HttpAnswer HttpSend(int port, const std::string& method, const std::string& target,
+                    const std::string& body, const std::string& caFile = "",
+                    const std::string& host = "localhost");
 
 class WireClient {
   public:
