@@ -1,9 +1,11 @@
 #pragma once
 // How points add up into games and games into a match, and how the service
-// passes between the players: pure decisions over the rally state (Constant),
-// the match summary (GameInfo) and the match settings (MatchData). Offline the
-// phone keeps the score with these; online the server keeps it and the phone
-// only reports the point (rule 8).
+// passes between the players, applied to the rally state (Constant), the match
+// summary (GameInfo) and the match settings (MatchData). The rules themselves
+// are the shared ones (rules/ScoreRules.h, the local player as Home): each call
+// here copies the state into their value, applies them and copies the result
+// back. Offline the phone keeps the score with these; online the server keeps
+// it with the same rules and the phone only reports the point (rule 8).
 //
 // Offline end of a point, in order: AwardPoint; unless "LET", GameEnd (which
 // may end the match); the game-point text; ServiceChange. EndOfflinePoint runs
