@@ -20,11 +20,11 @@
 #include "engine/ui/Node.h"
 #include "engine/ui/NodeTweens.h"
 #include "engine/ui/RichText.h"
+#include "net/LoginProcess.h"
 #include "net/SocketEventReceiver.h"
 #include "services/Avatars.h"
 #include "ui/ClickSound.h"
 #include "ui/FlyingCopy.h"
-#include "ui/ServerRequests.h"
 
 namespace {
 
@@ -322,12 +322,14 @@ void UIHeader::OnFBLoginClicked(const std::string& arg) {
     GS* gs = GS::Inst;
     if (arg == "Logout") {
         if (gs && gs->isCanTouchUI) {
-            gs->isCanTouchUI = false;
-            ShowLoading();
-            prefs::SetString(prefs::SSN, "");
-            ServerRequests::Send(ServerRequests::Envelope("LOGOUT"));
-            if (hooks.logout) hooks.logout();
-            gs->LoadNextScene(scene::Login);
+            if (LoginProcess::Inst) {
+                gs->isCanTouchUI = false;
+                ShowLoading();
+                // "LOGOUT", the stored session forgotten, then the "Login" scene.
+                LoginProcess::Inst->Logout();
+            } else {
+                engine::log::Warning("UIHeader: no login to sign out of");
+            }
         }
     } else {
         HighLightOption(lastOptID);

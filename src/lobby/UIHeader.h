@@ -97,7 +97,6 @@ class UIHeader : public engine::Object, public engine::Singleton<UIHeader> {
         std::function<void(int)> setBuddiesList;  // Buddies.ListIndex
         std::function<void()> showMissingPermission;
         std::function<bool()> socialSession;     // the login is the social network's
-        std::function<void()> logout;            // "LOGOUT" and the login scene
         std::function<void()> reconnectSocial;   // LoginProcess LastCallFB, socket closed
         std::function<void()> showProfileAgain;  // ProfileScreen.SetAway(false)
     };

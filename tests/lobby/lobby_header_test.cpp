@@ -4,6 +4,7 @@
 // social-login box.
 
 #include "lobby_fixture.h"
+#include "net/LoginProcess.h"
 
 namespace {
 
@@ -186,15 +187,30 @@ TEST_F(Header, InvitingAsAGuestOffersTheSocialLoginAndIsNeverRemembered) {
     EXPECT_EQ(header().highlighted(), 3);
 }
 
-TEST_F(Header, TheSocialLoginLogsOut) {
+TEST_F(Header, TheSocialLoginSignsTheGuestOut) {
+    gs_->gameMode = GameMode::Online;
+    prefs::SetString(prefs::SSN, "GUEST");
+    LoginProcess::StoreSession("me", "guest-secret");
+    LoginProcess login;
+    MakeLobby();
+    header().OnFBLoginClicked("Logout");
+    EXPECT_EQ(prefs::GetString(prefs::SSN), "");
+    EXPECT_FALSE(LoginProcess::HasStoredSession());
+    EXPECT_EQ(LoginProcess::StoredSecret(), "");
+    EXPECT_EQ(gs_->userInfo.ID, "");
+    EXPECT_EQ(gs_->NextScene, "Login");
+    EXPECT_FALSE(gs_->isCanTouchUI);
+    EXPECT_TRUE(Hidden(header().FBLoginAlertBox));
+    lobby_.reset();
+}
+
+TEST_F(Header, WithoutALoginThereIsNothingToSignOutOf) {
     gs_->gameMode = GameMode::Offline;
     prefs::SetString(prefs::SSN, "GUEST");
     MakeLobby();
     header().OnFBLoginClicked("Logout");
-    EXPECT_EQ(prefs::GetString(prefs::SSN), "");
-    EXPECT_EQ(sent().back(), Msg(R"({"en":"LOGOUT","data":{}})"));
-    EXPECT_EQ(gs_->NextScene, "Login");
-    EXPECT_FALSE(gs_->isCanTouchUI);
+    EXPECT_EQ(prefs::GetString(prefs::SSN), "GUEST");
+    EXPECT_TRUE(gs_->isCanTouchUI);
 }
 
 TEST_F(Header, RacketsFlyIntoTheBalanceAndGo) {
