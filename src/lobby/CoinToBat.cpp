@@ -158,6 +158,10 @@ void CoinToBat::OnConvertScreenBtnClick(const std::string& str) {
         converting_ = true;
         ServerRequests::Send(ServerRequests::Envelope(
             "CTR", {{"coins", std::to_string(convert_coins)}, {"rid", RequestId()}}));
+        // An answer that never comes leaves no conversion waiting for a later "OFR".
+        float wait = GS::Inst ? GS::Inst->UIClickThresholdTime : 20.f;
+        engine::CancelInvoke(*this, "ConvertTimeOut");
+        engine::Invoke(*this, "ConvertTimeOut", wait, [this] { converting_ = false; });
     }
     ConvertScreenOpen(false);
 }

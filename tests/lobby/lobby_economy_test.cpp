@@ -173,7 +173,14 @@ TEST_F(Economy, TheServersAnswersToAConversion) {
     EXPECT_EQ(opened_, std::vector<std::string>{"NotEnough"});
     EXPECT_EQ(TextOf(NotEnought::Inst->Titlelbl), "Don't Have Enough Coin!!");
     Seconds(3);
-    // An "OFR" with no conversion on its way shows no converter pop-up.
+    // An "OFR" with no conversion on its way shows no converter pop-up, nor one
+    // long after a conversion that was never answered.
+    receiver_->ReceiveData(Msg(R"({"en":"OFR","data":{"coins":0,"table":false}})"));
+    Seconds(0.4f);
+    EXPECT_FALSE(convert().popupShown());
+    convert().OnConvertButton();
+    engine::ui::Handlers::Call("CoinToBat.OnConvertScreenBtnClick", "yes");
+    Seconds(gs_->UIClickThresholdTime + 1);
     receiver_->ReceiveData(Msg(R"({"en":"OFR","data":{"coins":0,"table":false}})"));
     Seconds(0.4f);
     EXPECT_FALSE(convert().popupShown());
