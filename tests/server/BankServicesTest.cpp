@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestServer.h"
 #include "engine/Log.h"
 #include "protocol/Envelope.h"
 #include "server/BankServices.h"
@@ -243,6 +244,46 @@ TEST(BankServices, NothingWithoutASignedInPlayer) {
         EXPECT_NE(replies[0].find(R"("en":"ERROR")"), std::string::npos) << replies[0];
     }
     EXPECT_EQ(c.bank.Read(c.player), (Balances{1000, 0}));
+}
+
+// The client writes the bonus request's "data" as "{}" in quotes without
+// escaping them: that text is no JSON. Over a real connection it is dropped
+// and the session goes on; the same request escaped is taken.
+TEST(BankServices, TheBonusRequestInTheClientsUnescapedFormLeavesTheSessionStanding) {
+    testing_support::TestServer running;
+    testing_support::WireClient client(running.port());
+    ASSERT_TRUE(client.Connect());
+    auto next = [&](const std::string& code) -> std::optional<Json> {
+        for (int i = 0; i < 20; ++i) {
+            auto answer = testing_support::NextAnswer(client, running.codec);
+            if (!answer || (*answer)["en"] == code) return answer;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(client.Emit(
+        "req", *running.codec.Seal(protocol::MakeEnvelope("GuestSignup", {{"ult", "guest"},
+                                                                          {"det", "android"},
+                                                                          {"sno", "bonus-device"},
+                                                                          {"dids", ""},
+                                                                          {"os", ""},
+                                                                          {"ver", 1.0f},
+                                                                          {"speed", 2.5f},
+                                                                          {"dc", ""}}))));
+    auto signedIn = next("user_data");
+    ASSERT_TRUE(signedIn);
+    std::int64_t rackets =
+        engine::json::ParseLong(engine::json::Text((*signedIn)["data"]["rackets"])).value_or(-1);
+
+    auto sealed = running.codec.EncryptText(R"({"en":"CLAIM_BONUS","data":""{}""})");
+    ASSERT_TRUE(sealed.ok());
+    ASSERT_TRUE(client.Emit("req", Json{{"data", sealed.text}}));
+    ASSERT_TRUE(client.Emit(
+        "req", *running.codec.Seal(protocol::MakeEnvelope("CLAIM_BONUS", std::string("\"{}\"")))));
+    auto bonus = next("update_rackets");
+    ASSERT_TRUE(bonus);
+    EXPECT_EQ((*bonus)["data"]["rackets"], rackets + running.server->settings().dailyBonusRackets);
+    EXPECT_FALSE(client.closed());
+    EXPECT_TRUE(running.capture.Contains("plain text is not JSON"));
 }
 
 }  // namespace
