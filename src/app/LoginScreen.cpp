@@ -2,6 +2,7 @@
 
 #include "core/GS.h"
 #include "core/Loading.h"
+#include "core/PreferenceKeys.h"
 #include "core/SessionConstants.h"
 #include "engine/Log.h"
 #include "engine/ui/Handlers.h"
@@ -162,6 +163,11 @@ void LoginScreen::FacebookLogin() {
     panelTween_.Cancel();
     FBConformScreen.localScale = engine::Vec3::zero();
     SetText(SocialFormMsg, "");
+    // The form starts with the offline profile's name and the address last used.
+    if (SocialName.inputField->text.empty())
+        SocialName.inputField->text = prefs::GetString(prefs::name);
+    if (SocialEmail.inputField->text.empty())
+        SocialEmail.inputField->text = prefs::GetString(prefs::Email);
     SocialForm.localScale = engine::Vec3::one();
 }
 
@@ -200,6 +206,7 @@ void LoginScreen::OnSocialAnswer(const SocialSignInResult& result) {
     }
     if (GS::Inst) GS::Inst->isFBLoginFlow = false;
     const SocialAccount& account = *result.account;
+    prefs::SetString(prefs::Email, account.email);
     // The indicator stays up until "user_data" (or a refusal) answers the sign-up.
     if (LoginProcess::Inst)
         LoginProcess::Inst->OnSocialSignIn(account.id, account.name, account.email,

@@ -7,8 +7,10 @@
 // (closing in 0.5 s); its continue button (OnCloseFBLogin) closes the panel
 // (0.3 s) and then LoginWithGuest shows the loading indicator and sends
 // "GuestSignup". Social: FacebookLogin marks the social flow and, with a
-// provider set up, opens the form for a name and an e-mail address; its sign-in
-// button asks the provider, whose account LoginProcess turns into "FBSignup".
+// provider set up, opens the form for a name and an e-mail address (at first
+// the offline profile's name and the address last signed in with, preference
+// "Email"); its sign-in button asks the provider, whose account LoginProcess
+// turns into "FBSignup".
 // Without a provider a message says that social login is not set up. The form's
 // cancel sets SessionConstants.f_cancellogin, a failure f_loginerror with
 // LoginProcess.l_error; CheckLoginOutcome shows either and clears it, when the
