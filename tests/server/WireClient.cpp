@@ -84,11 +84,13 @@ HttpAnswer HttpGet(int port, const std::string& target, const std::string& caFil
 }
 
 HttpAnswer HttpSend(int port, const std::string& method, const std::string& target,
-                    const std::string& body, const std::string& caFile, const std::string& host) {
+                    const std::string& body, const std::string& caFile, const std::string& host,
+                    const std::string& authorization) {
     HttpAnswer answer;
     net::io_context io;
     http::request<http::string_body> request(http::string_to_verb(method), target, 11);
     request.set(http::field::host, host);
+    if (!authorization.empty()) request.set(http::field::authorization, authorization);
     if (!body.empty()) {
         request.set(http::field::content_type, "application/json");
         request.body() = body;

@@ -21,10 +21,11 @@ struct HttpAnswer {
 // GET over HTTP (caFile empty) or HTTPS verified against caFile.
 HttpAnswer HttpGet(int port, const std::string& target, const std::string& caFile = "",
                    const std::string& host = "localhost");
-// The same with any method and a body (sent as JSON when not empty).
+// The same with any method and a body (sent as JSON when not empty), and an
+// "Authorization" header when `authorization` is not empty.
 HttpAnswer HttpSend(int port, const std::string& method, const std::string& target,
                     const std::string& body, const std::string& caFile = "",
-                    const std::string& host = "localhost");
+                    const std::string& host = "localhost", const std::string& authorization = "");
 
 class WireClient {
   public:
