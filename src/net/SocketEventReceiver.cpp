@@ -268,7 +268,13 @@ bool SocketEventReceiver::ShouldIgnoreBackground() const {
 
 void SocketEventReceiver::OnApplicationPause(bool isPause) {
     engine::log::Info(">>>>>>>>>>>>>>>>>>>>>>>>");
-    if (ShouldIgnoreBackground()) return;
+    if (ShouldIgnoreBackground()) {
+        // A return while nobody is signed in still counts: the one reported at
+        // start-up must not be taken for a real return once the player signs in.
+        bool signedOut = !(GS::Inst && GS::Inst->isFBLoginFlow);
+        if (!isPause && signedOut && fc == 0) ++fc;
+        return;
+    }
     if (isPause) {
         pt = static_cast<float>(engine::Time::realtimeSinceStartup());
         ++pc;

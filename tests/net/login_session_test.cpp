@@ -200,4 +200,19 @@ TEST_F(LoginSession, TheLoginsAnswerTimeRatesTheConnection) {
     EXPECT_EQ(NetworkCheck::_Speed, 3);
 }
 
+TEST_F(LoginSession, AfterSigningInTheFirstRealReturnDuringAnOnlineMatchReconnects) {
+    // The start-up's report of the app in the foreground, while signed out.
+    receiver->OnApplicationPause(false);
+    InScene("Login");
+    StartSession();
+    StoreSession();  // the guest button's "user_data" has been kept
+    InScene("TableTennis");
+    gs->gameMode = GameMode::Online;
+    int closes = fake->closes;
+    receiver->OnApplicationPause(true);
+    receiver->OnApplicationPause(false);
+    EXPECT_EQ(gs->NextScene, "Wait");
+    EXPECT_EQ(fake->closes, closes + 1);
+}
+
 }  // namespace
