@@ -45,7 +45,7 @@ LoginProcess::LoginProcess() {
             NetworkCheck::Measured(
                 static_cast<float>(engine::Time::realtimeSinceStartup() - sentAt_));
         }
-        UserDataResponse::Apply(envelope);
+        if (UserDataResponse::Apply(envelope) == UserDataResponse::Outcome::Rejoin) WatchRejoin();
     });
     SocketEventReceiver::On("ERROR", *this,
                             [this](const engine::Json& envelope) { OnReceiveError(envelope); });
@@ -159,6 +159,27 @@ void LoginProcess::Logout() {
     ForgetSession();
     answerPending_ = false;
     if (GS::Inst) GS::Inst->LoadNextScene(scene::Login);
+}
+
+void LoginProcess::WatchRejoin() {
+    engine::CancelInvoke(*this, "WatchRejoin");
+    engine::Invoke(
+        *this, "WatchRejoin", kRejoinWaitSeconds,
+        [] {
+            GS* gs = GS::Inst;
+            if (!gs) return;
+            std::string scene = gs->GetCurrentScene();
+            if (scene == scene::TableTennis) return;  // the match was rejoined
+            if (scene == scene::Menu) {
+                // The lobby stays as it is; only the waiting ends.
+                if (Loading::Inst) Loading::Inst->HideLodingIndicator();
+                return;
+            }
+            engine::log::Info("login: no match to rejoin came; the lobby opens");
+            gs->isCanRejoin = false;
+            gs->LoadNextScene(scene::Menu);
+        },
+        engine::TimeKind::Real);
 }
 
 // ---- refusals ---------------------------------------------------------------------

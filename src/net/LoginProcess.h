@@ -33,6 +33,8 @@ class LoginProcess : public engine::Object, public engine::Singleton<LoginProces
     static constexpr std::string_view kSecretKey = "SECRET";
     // The server's refusal of an "RLR" that names nobody it can sign in.
     static constexpr std::string_view kNotSignedIn = "not signed in";
+    // Real seconds a profile with "rejoin" true waits for the match it promised.
+    static constexpr float kRejoinWaitSeconds = 10;
 
     // Reads AT, Permissions and Session from the store ("AT", "PER", "SSN"),
     // sets "FBL" to 0, subscribes to the socket session's login event and
@@ -79,6 +81,10 @@ class LoginProcess : public engine::Object, public engine::Singleton<LoginProces
     void OnReceiveError(const engine::Json& envelope);
 
   private:
+    // A profile that promised an unfinished match: when no rejoin has led
+    // anywhere kRejoinWaitSeconds later, a player still waiting outside the
+    // lobby and the match is taken to the lobby.
+    void WatchRejoin();
     // Sends a login and starts timing its answer.
     void Send(const engine::Json& envelope);
     // Loads "Login" unless it is open already (or a match is being played).

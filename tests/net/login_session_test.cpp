@@ -215,4 +215,27 @@ TEST_F(LoginSession, AfterSigningInTheFirstRealReturnDuringAnOnlineMatchReconnec
     EXPECT_EQ(fake->closes, closes + 1);
 }
 
+TEST_F(LoginSession, APromisedRejoinThatLeadsNowhereEndsInTheLobby) {
+    StoreSession();
+    InScene("Wait");
+    gs->NextScene = "Wait";  // back from the background: the server picks the scene
+    StartSession();
+    Json profile = Json::parse(R"({"en":"user_data","data":{
+        "ult":"guest","id":"42","un":"G","pp":"","friend":"0","noticount":"0","inboxcount":"0",
+        "coins":10,"rackets":0,"dailybonus":false,"rateus":0,"admincount":0,"feedback":false,
+        "rejoin":true,"rfl":"","pac":[1,1,"#d00a0c"],"pushflag":true}})");
+    Receive(profile);
+    Run(LoginProcess::kRejoinWaitSeconds - 0.5f);
+    EXPECT_EQ(gs->GetCurrentScene(), "Wait");  // still waiting for the match
+    Run(1.0f);
+    EXPECT_EQ(gs->NextScene, "Menu");
+    EXPECT_FALSE(gs->isCanRejoin);
+
+    // The match it promised was rejoined: nothing happens.
+    Receive(profile);
+    InScene("TableTennis");
+    Run(LoginProcess::kRejoinWaitSeconds + 1);
+    EXPECT_EQ(gs->GetCurrentScene(), "TableTennis");
+}
+
 }  // namespace
