@@ -9,6 +9,7 @@
 #include "TempDir.h"
 #include "engine/Log.h"
 #include "server/Bank.h"
+#include "server/FreeCoinBank.h"
 #include "server/SqlStatement.h"
 
 namespace {
@@ -159,6 +160,32 @@ TEST(Bank, TheSelfCheckNamesAccountsThatDifferFromTheirLedger) {
     EXPECT_TRUE(
         books.capture.Contains("player " + std::to_string(books.b) +
                                " holds 307 coins and 0 rackets, the ledger says 300 and 0"));
+}
+
+TEST(Bank, FreeCoinsArePaidThroughTheBankOnceABatch) {
+    Books books;
+    // Accrual from the account's creation (0): a batch of 10 every 60 s, 5 at most.
+    server::FreeCoinBank freeCoins(books.storage, {60, 10, 5});
+    using Paid = std::pair<std::int64_t, std::int64_t>;  // rows, coins
+    auto rows = [&] {
+        return books.storage.With([&](sqlite3* db) {
+            server::SqlStatement s(db,
+                                   "SELECT COUNT(*), IFNULL(SUM(coins), 0) FROM ledger "
+                                   "WHERE account_id = ? AND reason = 'free_coins'");
+            s.Bind(1, books.a);
+            return s.Step() ? std::pair(s.Int(0), s.Int(1))
+                            : std::pair<std::int64_t, std::int64_t>();
+        });
+    };
+    EXPECT_EQ(freeCoins.Collect(books.a, 30)->coins, 0);  // nothing yet: no row
+    EXPECT_EQ(rows(), (Paid{0, 0}));
+    // The batch that was not yet due when nothing was paid is paid once due.
+    EXPECT_EQ(freeCoins.Collect(books.a, 130)->coins, 20);
+    EXPECT_EQ(freeCoins.Collect(books.a, 130)->coins, 0);
+    EXPECT_EQ(freeCoins.Collect(books.a, 185)->coins, 10);
+    EXPECT_EQ(rows(), (Paid{2, 30}));
+    EXPECT_EQ(books.bank.Read(books.a), (Balances{30, 0}));
+    EXPECT_TRUE(books.bank.Audit().empty());
 }
 
 TEST(Bank, ThreadsOnOneAccountNeitherLoseNorDoubleAChange) {
