@@ -116,6 +116,35 @@ TEST_F(LoginEndToEnd, ASessionTheServerDoesNotKnowLeadsToTheLoginScreen) {
         << second.output();
 }
 
+TEST_F(LoginEndToEnd, AGuestDisplacedByItsOtherDeviceReconnectsWithItsSecret) {
+    StartServer();
+    nettest::ChildProcess& signUp = StartGame("first", std::string(kGuestSignIn) + "quit 0\n");
+    ASSERT_EQ(Finish(signUp), 0);
+    // The same stored session on a second device.
+    fs::copy(GameData("first"), GameData("second"), fs::copy_options::recursive);
+
+    nettest::ChildProcess& first =
+        StartGame("first",
+                  "until-scene Menu 90\nuntil-visible ReConnectBtn 120\nclick ReConnectBtn\n"
+                  "wait-real 8\nquit 0\n");
+    ExpectLines(first, {R"("en":"RLR")", R"("en":"user_data")", "Scene \"Menu\" loaded"});
+    nettest::ChildProcess& second =
+        StartGame("second", "until-scene Menu 90\nwait-real 3\nquit 0\n");
+    ASSERT_EQ(Finish(second), 0);
+    ASSERT_EQ(Finish(first), 0);
+    // The reconnect's social re-login has no social account, but the secret
+    // signs the guest in again.
+    const std::string& out = first.output();
+    size_t reconnect = out.find("AnotherFBLoginAlert: reconnecting");
+    ASSERT_NE(reconnect, std::string::npos) << out;
+    size_t frlr = out.find(R"("fdata":{)", reconnect);
+    ASSERT_NE(frlr, std::string::npos) << out;
+    size_t answer = out.find(R"("en":"user_data")", frlr);
+    ASSERT_NE(answer, std::string::npos) << out;
+    EXPECT_EQ(out.find("login: the server refused the stored session", frlr), std::string::npos);
+    EXPECT_EQ(ProfileField(out, "id"), ProfileField(second.output(), "id"));
+}
+
 // ---- social sign-in through the server's development provider ------------------
 
 class SocialLoginEndToEnd : public LoginEndToEnd {
