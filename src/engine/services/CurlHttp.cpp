@@ -13,6 +13,10 @@
 namespace engine {
 namespace {
 
+std::string Method(const HttpRequest& request) {
+    return request.postBody ? "POST " : "GET ";
+}
+
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -108,7 +112,7 @@ std::string CurlHttp::TrustedCertificates() const {
 
 void CurlHttp::Get(HttpRequest request, Life owner, Done done) {
     if (auto refusal = Http::Refusal(request)) {
-        log::Warning("HTTP: GET " + Printable(request.url) + " " + *refusal);
+        log::Warning("HTTP: " + Method(request) + Printable(request.url) + " " + *refusal);
         Deliver(std::move(owner), std::move(done), HttpResult::Failure(*refusal));
         return;
     }
@@ -133,7 +137,8 @@ void CurlHttp::Work() {
         HttpResult result = Fetch(job.request);
         if (stopping_) return;
         if (!result.ok)
-            log::Warning("HTTP: GET " + Printable(job.request.url) + " failed: " + result.error);
+            log::Warning("HTTP: " + Method(job.request) + Printable(job.request.url) +
+                         " failed: " + result.error);
         Deliver(std::move(job.owner), std::move(job.done), std::move(result));
     }
 }
