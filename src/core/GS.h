@@ -100,7 +100,9 @@ class GS : public engine::Object, public engine::Singleton<GS> {
     int CoinCount = 0;
     std::int64_t CoinsCount = 0;
     std::string DEVICE_ID;
-    std::string AT, TOKEN, PER;  // never filled: sent empty by the sign-up requests
+    // The social access token and permissions (LoginProcess fills them from the
+    // secret store and the social sign-in) and the push token (nothing fills it).
+    std::string AT, TOKEN, PER;
 
     // ---- customisation ---------------------------------------------------
     int table = 1;  // 1-based
