@@ -28,9 +28,9 @@
 namespace server {
 
 struct WebRequest {
-    std::string method;  // "GET", "HEAD", ...
-    std::string target;  // path and query as sent
-    std::string body;    // of a POST
+    std::string method;     // "GET", "HEAD", ...
+    std::string target;     // path and query as sent
+    std::string body = {};  // of a POST; may be left out
 };
 
 struct WebResponse {

@@ -98,7 +98,7 @@ TEST(AccountServices, ForgedRelogsSignNobodyIn) {
     // Signed out by its own logout, a connection cannot sign back in with RLR,
     // even with the right secret; a new sign-up on it still works.
     Line out(r);
-    ASSERT_EQ((*out.Ask(RelogEnvelope(mine.id, mine.secret)))["en"], "user_data");
+    ASSERT_EQ(out.Ask(RelogEnvelope(mine.id, mine.secret)).value_or(Json())["en"], "user_data");
     out.Send(MakeEnvelope("LOGOUT"));
     EXPECT_FALSE(out.SignedIn());
     EXPECT_TRUE(IsRefusal(out.Ask(RelogEnvelope(mine.id, mine.secret)), "RLR", "not signed in"));
@@ -109,7 +109,8 @@ TEST(AccountServices, ForgedRelogsSignNobodyIn) {
 
     // The logout ended that connection only: the secret still works elsewhere.
     Line elsewhere(r);
-    EXPECT_EQ((*elsewhere.Ask(RelogEnvelope(mine.id, mine.secret)))["en"], "user_data");
+    EXPECT_EQ(elsewhere.Ask(RelogEnvelope(mine.id, mine.secret)).value_or(Json())["en"],
+              "user_data");
 }
 
 TEST(AccountServices, ANewerSignInDisplacesTheOlderConnection) {
@@ -119,7 +120,7 @@ TEST(AccountServices, ANewerSignInDisplacesTheOlderConnection) {
     ASSERT_TRUE(older.SignedIn());
 
     Line newer(r);
-    ASSERT_EQ((*newer.Ask(RelogEnvelope(guest.id, guest.secret)))["en"], "user_data");
+    ASSERT_EQ(newer.Ask(RelogEnvelope(guest.id, guest.secret)).value_or(Json())["en"], "user_data");
     std::optional<Json> notice = older.Next();
     ASSERT_TRUE(notice);
     EXPECT_EQ((*notice)["en"], "AnotherLogin");
@@ -136,7 +137,8 @@ TEST(AccountServices, ANewerSignInDisplacesTheOlderConnection) {
     // The reconnect button opens a new connection, which signs in again and
     // displaces the one in between.
     Line reconnected(r);
-    ASSERT_EQ((*reconnected.Ask(RelogEnvelope(guest.id, guest.secret)))["en"], "user_data");
+    ASSERT_EQ(reconnected.Ask(RelogEnvelope(guest.id, guest.secret)).value_or(Json())["en"],
+              "user_data");
     std::optional<Json> second = newer.Next();
     ASSERT_TRUE(second);
     EXPECT_EQ((*second)["en"], "AnotherLogin");

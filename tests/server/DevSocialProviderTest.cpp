@@ -246,7 +246,9 @@ TEST(DevSocialProvider, SignsInASocialAccountAndItsSecretSignsItInAgain) {
     ASSERT_TRUE(answer);
     EXPECT_EQ((*answer)["data"]["id"], player);
     EXPECT_FALSE((*answer)["data"].contains("secret"));
-    EXPECT_EQ((*first.Next())["en"], "AnotherLogin");
+    std::optional<Json> notice = first.Next();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ((*notice)["en"], "AnotherLogin");
 
     // Signing in again with a new token finds the same account and issues a
     // new secret; the old one stops working.
