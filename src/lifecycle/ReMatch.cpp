@@ -10,19 +10,12 @@
 #include "lifecycle/GameResult.h"
 #include "match/HUDLinks.h"
 #include "net/SocketEventReceiver.h"
+#include "ui/ServerRequests.h"
 
 namespace {
 
 bool OnlineMatch() {
     return GS::Inst && GS::Inst->gameMode == GameMode::Online;
-}
-
-// A stake in general decimal form, at most 7 significant digits: 100 -> "100", 2.5 -> "2.5".
-std::string StakeText(float coins) {
-    if (!std::isfinite(coins)) return "0";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(coins));
-    return text;
 }
 
 void SetInteractable(engine::ui::Node& button, bool on) {
@@ -64,7 +57,7 @@ void ReMatch::OnReplay(const std::string& btn) {
     data["ID"] = gs.userInfo.ID;
     data["rUserId"] = gs.curInningInfo.OppID;
     data["type"] = std::to_string(gs.curInningInfo.targetSets);
-    data["coins"] = StakeText(gs.curInningInfo.bet_coin);
+    data["coins"] = ServerRequests::StakeText(gs.curInningInfo.bet_coin);
     HUDLinks::Send("REMATCH", data);
     isRematchClicked = true;
     if (isGotReplayfromOpp) {

@@ -41,10 +41,10 @@ int ServerRequests::Speed() {
 }
 
 std::string ServerRequests::StakeText(float coins) {
-    if (!std::isfinite(coins)) return "0";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(coins));
-    return text;
+    // Whole coins only: the server refuses anything else, and a float printed
+    // with 7 digits would turn 12345678 into 1.234568e+07.
+    if (!std::isfinite(coins) || coins < 0.5f || coins > 1e15f) return "0";
+    return std::to_string(std::llround(static_cast<double>(coins)));
 }
 
 const std::vector<engine::Json>& ServerRequests::recorded() {

@@ -34,8 +34,9 @@ class ServerRequests {
     static bool Connected();
     static int Speed();
 
-    // A stake as the requests write it: general decimal form, at most 7
-    // significant digits, no group separators (100 -> "100", 2.5 -> "2.5").
+    // A stake as the requests write it: whole coins, no group separators,
+    // never in exponent form (100 -> "100", 12345678 -> "12345678"; what is not
+    // a number or not above zero -> "0").
     static std::string StakeText(float coins);
 
     // Every envelope given to Send, sent or not (tests).

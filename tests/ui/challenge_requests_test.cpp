@@ -21,8 +21,8 @@ TEST(ChallengeRequests, WireForms) {
     const WireCase cases[] = {
         {"PR", requests::PR(3, 100),
          Json::parse(R"({"en":"PR","data":{"speed":1,"type":"3","coins":"100"}})")},
-        {"PR fraction", requests::PR(1, 2.5f),
-         Json::parse(R"({"en":"PR","data":{"speed":1,"type":"1","coins":"2.5"}})")},
+        {"PR large stake", requests::PR(1, 12345678.f),
+         Json::parse(R"({"en":"PR","data":{"speed":1,"type":"1","coins":"12345678"}})")},
         {"HSFC", requests::HSFC(), Json::parse(R"({"en":"HSFC","data":{}})")},
         {"FR", requests::FR("f-1", 5, 1000),
          Json::parse(
@@ -56,11 +56,12 @@ TEST(ChallengeRequests, TheSpeedIsTheConnectionsAndAJsonNumber) {
 
 TEST(ServerRequestsTest, StakesAreWrittenInGeneralDecimalForm) {
     EXPECT_EQ(ServerRequests::StakeText(100), "100");
-    EXPECT_EQ(ServerRequests::StakeText(2.5f), "2.5");
     EXPECT_EQ(ServerRequests::StakeText(1234567), "1234567");
-    EXPECT_EQ(ServerRequests::StakeText(0.1f), "0.1");
+    EXPECT_EQ(ServerRequests::StakeText(12345678), "12345678");  // not 1.234568e+07
     EXPECT_EQ(ServerRequests::StakeText(0), "0");
+    EXPECT_EQ(ServerRequests::StakeText(-100), "0");
     EXPECT_EQ(ServerRequests::StakeText(std::numeric_limits<float>::quiet_NaN()), "0");
+    EXPECT_EQ(ServerRequests::StakeText(std::numeric_limits<float>::infinity()), "0");
 }
 
 TEST(ServerRequestsTest, WithoutAConnectionNothingReachesTheSink) {
