@@ -67,6 +67,11 @@ void Maintenance::Start(std::int64_t removeAfter, Clock::time_point now, Session
     engine::log::Info("maintenance started, expected to end in " + std::to_string(removeAfter) +
                       " s");
     hub.SendToAll(protocol::MakeEnvelope("Mmr", {{"RemoveAfter", removeAfter}}));
+    // Nobody is served during the maintenance; the connections stay, and their
+    // players sign in again with their secrets when it is over.
+    const size_t signedOut = hub.SignOutAll();
+    if (signedOut > 0)
+        engine::log::Info("maintenance: " + std::to_string(signedOut) + " players signed out");
 }
 
 void Maintenance::End() {

@@ -57,6 +57,15 @@ std::optional<std::int64_t> SessionHub::UnbindPlayer(const std::string& sessionI
     return player;
 }
 
+size_t SessionHub::SignOutAll() {
+    std::lock_guard lock(mutex_);
+    size_t count = 0;
+    for (auto& [id, entry] : sessions_) count += entry.player.has_value();
+    for (auto& [id, entry] : sessions_) entry.player.reset();
+    players_.clear();
+    return count;
+}
+
 bool SessionHub::SignInEnded(const std::string& sessionId) const {
     std::lock_guard lock(mutex_);
     auto it = sessions_.find(sessionId);

@@ -45,6 +45,10 @@ class SessionHub {
     // The logout: the session loses its player and is marked. Returns the
     // player it had.
     std::optional<std::int64_t> UnbindPlayer(const std::string& sessionId);
+    // A maintenance starts: every session loses its player, unmarked, so that
+    // each may sign in again with its secret once the maintenance is over.
+    // Returns the number of sessions signed out.
+    size_t SignOutAll();
     // True for a session whose sign-in was ended (displaced or logged out)
     // and that has not signed in since.
     bool SignInEnded(const std::string& sessionId) const;

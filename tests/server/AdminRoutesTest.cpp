@@ -29,6 +29,7 @@ struct Admin {
 
     Admin() {
         hub.Add("s1", link);
+        hub.BindPlayer("s1", 7);
         web.SetMaintenance(&maintenance);
     }
     server::WebResponse Post(const std::string& query, std::string auth = "Bearer " + kToken,
@@ -71,9 +72,14 @@ TEST(AdminRoutes, AnnounceStartAndEndReachTheSessionsAndTheWebConfiguration) {
     EXPECT_EQ(a.link->delivered[0], (Json{{"en", "Mmn"}, {"data", {{"StartAfter", 300}}}}));
     EXPECT_EQ(a.ChooseServer()["m_mode"], false);
 
+    EXPECT_EQ(a.hub.PlayerOf("s1"), 7);
     auto started = a.Post("action=start&remove_after=120");
     EXPECT_EQ(Json::parse(started.body)["phase"], "running");
     EXPECT_EQ(a.link->delivered.back(), (Json{{"en", "Mmr"}, {"data", {{"RemoveAfter", 120}}}}));
+    // Signed out, unmarked: the player signs in again with its secret afterwards.
+    EXPECT_EQ(a.hub.PlayerOf("s1"), std::nullopt);
+    EXPECT_FALSE(a.hub.SignInEnded("s1"));
+    EXPECT_EQ(a.hub.SessionOf(7), "");
     Json config = a.ChooseServer();
     EXPECT_EQ(config["m_mode"], true);
     EXPECT_LE(config["RemoveAfter"].get<int>(), 120);
