@@ -1,5 +1,7 @@
 #include "net/LoginProcess.h"
 
+#include <utility>
+
 #include "core/GS.h"
 #include "core/Loading.h"
 #include "core/PreferenceKeys.h"
@@ -159,6 +161,22 @@ void LoginProcess::Logout() {
     ForgetSession();
     answerPending_ = false;
     if (GS::Inst) GS::Inst->LoadNextScene(scene::Login);
+}
+
+void LoginProcess::SignedOutForMaintenance() {
+    signedOutForMaintenance_ = true;
+    answerPending_ = false;
+}
+
+void LoginProcess::SignInAgain() {
+    if (!std::exchange(signedOutForMaintenance_, false)) return;
+    if (!HasStoredSession()) {
+        engine::log::Info("login: the maintenance is over; no stored session, the login screen");
+        OpenLoginScene();
+        return;
+    }
+    engine::log::Info("login: the maintenance is over; signing in again");
+    Send(SocketEventManager::RLR());
 }
 
 void LoginProcess::WatchRejoin() {

@@ -64,6 +64,13 @@ class LoginProcess : public engine::Object, public engine::Singleton<LoginProces
     void OnSocialSignIn(std::string id, std::string name, std::string email, std::string token);
     // Signs out: "LOGOUT" to the server, the stored session forgotten, "Login".
     void Logout();
+    // The server signed every player out for a maintenance: the stored session
+    // is kept, and SignInAgain uses it once the maintenance is over.
+    void SignedOutForMaintenance();
+    // The maintenance is over and the connection is still up: "RLR" with the
+    // stored session (the "Login" scene without one). Does nothing unless a
+    // maintenance signed the player out.
+    void SignInAgain();
 
     // "SSN" is set and the secret store holds "UID" and "SECRET".
     static bool HasStoredSession();
@@ -92,4 +99,5 @@ class LoginProcess : public engine::Object, public engine::Singleton<LoginProces
 
     double sentAt_ = 0;  // real time the last login went out
     bool answerPending_ = false;
+    bool signedOutForMaintenance_ = false;
 };

@@ -16,6 +16,7 @@
 #include "engine/services/Http.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Handlers.h"
+#include "net/LoginProcess.h"
 #include "net/NetworkCheck.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
@@ -215,7 +216,14 @@ engine::Routine TennisConfig::CheckHTTPCall() {
 }
 
 void TennisConfig::CreateSocket() {
-    if (SocketHandler::Inst) SocketHandler::Inst->Create();
+    if (!SocketHandler::Inst) return;
+    // After a maintenance that began while connected, the connection is kept:
+    // the player is signed in on it again instead.
+    if (SocketHandler::Inst->IsConnected()) {
+        if (LoginProcess::Inst) LoginProcess::Inst->SignInAgain();
+        return;
+    }
+    SocketHandler::Inst->Create();
 }
 
 void TennisConfig::CheckForVersionUpdate() {

@@ -123,10 +123,13 @@ class TennisConfig : public engine::Object, public engine::Singleton<TennisConfi
     // A configuration request is running.
     bool isAsking() const { return asking_.running(); }
 
+    // Asks the web configuration again unless a request is running (the end of
+    // a maintenance's count-down asks whether it is over).
+    void AskAgain();
+
   private:
     engine::Routine CheckHTTPCall();
     engine::Routine CheckMaintanenceMode();
-    void AskAgain();
     void CreateSocket();
     void MaintenanceOver();
 

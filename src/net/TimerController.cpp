@@ -12,6 +12,7 @@
 #include "engine/ApplicationFocus.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "net/LoginProcess.h"
 #include "net/SocketEventReceiver.h"
 #include "net/SocketHandler.h"
 #include "net/TennisConfig.h"
@@ -197,8 +198,10 @@ void TimerController::OnReceiveMMR(const engine::Json& data) {
         prefs::CheckPrefebRemove(prefs::SAVEDATA);
     }
     StartMMRTimer(sec);
-    prefs::SetString(prefs::SSN, "");
-    Send("LOGOUT");
+    // The server has signed everyone out itself. The stored session is kept
+    // (no "LOGOUT", "SSN" stays), so the player is signed in again by the game
+    // when the maintenance is over.
+    if (LoginProcess::Inst) LoginProcess::Inst->SignedOutForMaintenance();
     if (gs) gs->LoadNextScene(scene::Login);
 }
 
@@ -217,8 +220,11 @@ void TimerController::UpdateMMRTimer() {
     MMRTimer = MinutesSeconds(MMRTimeSpan);
     if (MMRTimeSpan >= kSecond) return;
     StopMModeTimer();
-    // Closes the maintenance screen; the login screen shows again.
+    // Closes the maintenance screen; the login screen shows again, and the web
+    // configuration is asked whether the maintenance is over (then the player
+    // is signed in again).
     TennisEventManager::OpenScreen(screen::None);
+    if (TennisConfig::Inst) TennisConfig::Inst->AskAgain();
 }
 
 void TimerController::StopMModeTimer() {

@@ -166,6 +166,20 @@ TEST_F(LoginSession, LogoutTellsTheServerAndLeavesNothingToSignInWith) {
     EXPECT_EQ(SentCodes(), (std::vector<std::string>{"RLR", "LOGOUT"}));
 }
 
+TEST_F(LoginSession, AfterAMaintenanceTheSamePlayerSignsInAgainOnTheSameConnection) {
+    StoreSession();
+    InScene("Menu");
+    StartSession();
+    login->SignInAgain();  // no maintenance signed the player out: nothing
+    EXPECT_EQ(SentCodes(), std::vector<std::string>{"RLR"});
+    login->SignedOutForMaintenance();
+    EXPECT_TRUE(LoginProcess::HasStoredSession());
+    login->SignInAgain();
+    login->SignInAgain();  // once only
+    EXPECT_EQ(SentCodes(), (std::vector<std::string>{"RLR", "RLR"}));
+    EXPECT_EQ(Sent()[1]["data"]["secret"], "issued-secret-42");
+}
+
 TEST_F(LoginSession, LogoutWhileDisconnectedStillForgets) {
     StoreSession();
     InScene("Menu");

@@ -242,7 +242,7 @@ TEST_F(Timers, NoticeFromTheConfiguration) {
 
 // ---- maintenance removal -------------------------------------------------------------------
 
-TEST_F(Timers, RemovalDuringAnOnlineMatchLeavesItAndSignsOut) {
+TEST_F(Timers, RemovalDuringAnOnlineMatchLeavesItAndKeepsTheSession) {
     InScene("TableTennis");
     gs->gameMode = GameMode::Online;
     prefs::SetString(prefs::SAVEDATA, "{}");
@@ -250,12 +250,13 @@ TEST_F(Timers, RemovalDuringAnOnlineMatchLeavesItAndSignsOut) {
     timers->StartMMNTimer(300);
     Receive(R"({"en":"Mmr","data":{"RemoveAfter":120}})");
 
+    // The server signed everyone out itself: no "LOGOUT", and the stored
+    // session stays for the sign-in after the maintenance.
     auto sent = Sent();
-    ASSERT_EQ(SentCodes(), (std::vector<std::string>{"PRC", "LOGOUT"}));
+    ASSERT_EQ(SentCodes(), (std::vector<std::string>{"PRC"}));
     EXPECT_EQ(sent[0]["data"], (engine::Json{{"ID", "me"}}));
-    EXPECT_EQ(sent[1]["data"], engine::Json::object());
     EXPECT_FALSE(prefs::Has(prefs::SAVEDATA));
-    EXPECT_EQ(prefs::GetString(prefs::SSN), "");
+    EXPECT_EQ(prefs::GetString(prefs::SSN), "GUEST");
     EXPECT_EQ(gs->NextScene, "Login");
     EXPECT_FALSE(timers->isRunningMMN);
     EXPECT_TRUE(timers->isRunningMMR);
@@ -279,7 +280,7 @@ TEST_F(Timers, RemovalLeavesNoMatchOutsideAnOnlineOne) {
         gs->gameMode = c.mode;
         prefs::SetString(prefs::SAVEDATA, "{}");
         Receive(R"({"en":"Mmr","data":{"RemoveAfter":60}})");
-        EXPECT_EQ(SentCodes(), (std::vector<std::string>{"LOGOUT"}));
+        EXPECT_TRUE(SentCodes().empty());
         EXPECT_TRUE(prefs::Has(prefs::SAVEDATA));
         EXPECT_EQ(timers->MMRTimer, "01:00");
     }
