@@ -39,7 +39,10 @@ bool Ball::CheckOppBallhit() {
     if (!RemoteOpponent()) return reach;
     if (!Constant::OppNormalhit) return false;
     if (reach) return true;
-    if (b.x >= Constant::ball_pos.x - 0.5f) {
+    // The ball has come as far as the point where the other phone struck it
+    // (reported in its frame): the stroke is taken there even when the local
+    // copy of the ball is not quite within the racket's reach.
+    if (b.x <= Mirror(Constant::ball_pos).x + 0.5f) {
         SetBallKinematic(true);
         return true;
     }

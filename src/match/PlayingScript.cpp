@@ -162,7 +162,12 @@ void PlayingScript::ShowGameContent() {
     Constant::current_pos = Current_user->position();
     Constant::opp_pos = Opp_user->position();
     setPlayerPosition(Constant::current_pos, Constant::opp_pos);
-    if (RemoteOpponent() && Constant::service_turn == Turn::Player_turn && MatchHooks::reporter)
+    // The serving phone tells the server the rally is set up (against the
+    // computer player this phone serves for both sides); the server's
+    // "TIME_START" is the go-ahead.
+    const bool reportsStart =
+        Constant::_isLive && (Constant::is_Robot || Constant::service_turn == Turn::Player_turn);
+    if (reportsStart && MatchHooks::reporter)
         MatchHooks::reporter->SendStartPositions(Constant::current_pos, Constant::opp_pos);
     setup_Game = SetUpGame::Play;
     Dispatch();
@@ -183,7 +188,7 @@ void PlayingScript::setPlayerPosition(Vec3 user, Vec3 opp) {
 }
 
 void PlayingScript::ApplyStartPositions(Vec3 up, Vec3 op) {
-    setPlayerPosition(up, {-up.x, op.y, op.z});
+    setPlayerPosition(Mirror(op), Mirror(up));
 }
 
 engine::Routine PlayingScript::SetTheBallAndstartGame() {
@@ -218,6 +223,7 @@ void PlayingScript::InstatiateBallAtPosition(Vec3 position) {
     ball_ = std::make_unique<Ball>(scene_, position);
     ++ralliesStarted_;
     ballfalldown = false;
+    pointPending_ = true;
     if (MatchHooks::player) MatchHooks::player->avoidCollision();
 }
 
@@ -268,6 +274,10 @@ void PlayingScript::Score(const std::string& text) {
 }
 
 void PlayingScript::SLR_Response(const engine::Json& message) {
+    if (!pointPending_) {
+        engine::log::Warning("SLRR: no point is pending on this phone; dropped");
+        return;
+    }
     if (!message.is_object()) {
         engine::log::Warning("SLRR: not an object, dropped");
         return;
@@ -314,7 +324,26 @@ void PlayingScript::SLR_Response(const engine::Json& message) {
     Constant::Change_Service = serviceFlag;
     if (!r.Get("set_completed", setCompleted)) return;
     Constant::Set_Completed = setCompleted;
+    engine::log::Info(
+        "point: " + std::to_string(info.UserScore) + ":" + std::to_string(info.OppScore) +
+        " games " + std::to_string(info.UserFinalPoint) + ":" + std::to_string(info.OppFinalPoint));
+    EndPendingPoint();
     Ball::BallDestroy(Constant::timetext);
+}
+
+void PlayingScript::LET_Response() {
+    if (!pointPending_) {
+        engine::log::Warning("LETR: no point is pending on this phone; dropped");
+        return;
+    }
+    EndPendingPoint();
+    Ball::BallDestroy("LET");
+}
+
+// The server has decided the rally: this phone's ball reports nothing more.
+void PlayingScript::EndPendingPoint() {
+    pointPending_ = false;
+    ballfalldown = true;
 }
 
 // ---- centre text and labels ---------------------------------------------------------------

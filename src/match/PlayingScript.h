@@ -79,11 +79,18 @@ class PlayingScript : public engine::Object, public engine::Singleton<PlayingScr
     // ---- rallies ---------------------------------------------------------------------
     void SetTheTurnOfService();
     void setPlayerPosition(engine::Vec3 user, engine::Vec3 opp);
-    // The other phone's rally start positions ("up", "op" of a "CLR").
+    // The other phone's rally start positions ("up", "op" of a "CLR"), taken
+    // into this phone's frame: its racket ("up") becomes our opponent's.
     void ApplyStartPositions(engine::Vec3 up, engine::Vec3 op);
     void Score(const std::string& text);
     // The server's answer to a reported point ("SLRR"), fields read in order.
+    // Taken only while the rally's point is pending: a second answer for the
+    // same rally, or one between two rallies, is dropped.
     void SLR_Response(const engine::Json& message);
+    // The server accepted a let ("LETR"), under the same rule.
+    void LET_Response();
+    // A rally's ball exists and the server has not decided its point yet.
+    bool pointPending() const { return pointPending_; }
 
     // ---- centre text and labels -----------------------------------------------------
     engine::Routine ShowTheGameText(std::string text);
@@ -126,6 +133,7 @@ class PlayingScript : public engine::Object, public engine::Singleton<PlayingScr
     engine::Routine AnimateTextWithNextAnim(std::string text);
     engine::Routine ClockRoutine(float time);
     void OnFrame();
+    void EndPendingPoint();
 
     MatchScene& scene_;
     std::unique_ptr<Ball> ball_;
@@ -135,4 +143,5 @@ class PlayingScript : public engine::Object, public engine::Singleton<PlayingScr
     engine::Tween textShrink_;
     std::vector<std::string> shownTexts_;
     int ralliesStarted_ = 0;
+    bool pointPending_ = false;
 };

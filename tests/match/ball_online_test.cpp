@@ -148,11 +148,29 @@ TEST_F(BallOnline, TheEchoOfOurOwnStrokeOnlyClearsTheHitFlags) {
     EXPECT_FALSE(Constant::hit);
 }
 
-TEST_F(BallOnline, TheOtherPhonesStartPositionsPlaceTheRackets) {
+TEST_F(BallOnline, TheOtherPhonesStartPositionsPlaceTheRacketsMirrored) {
+    // "up" is the other phone's own racket: our opponent's, seen from our end.
     Ball::ReceiveStroke(
         Json{{"UID", "them"}, {"up", "(8.0, 2.1, 1.0)"}, {"op", "(-7.5, 2.1, -0.5)"}});
-    EXPECT_EQ(ps.Current_user->position(), (Vec3{8, 2.1f, 1}));
-    EXPECT_EQ(ps.Opp_user->position(), (Vec3{-8, 2.1f, -0.5f}));
+    EXPECT_EQ(ps.Current_user->position(), (Vec3{7.5f, 2.1f, 0.5f}));
+    EXPECT_EQ(ps.Opp_user->position(), (Vec3{-8, 2.1f, -1}));
+}
+
+TEST_F(BallOnline, AReturnIsTakenWhereTheOtherPhoneStruckIt) {
+    // Our copy of the ball passes wide of the racket the other phone struck with.
+    auto ball = rig.NewBall({-5.8f, 2.3f, 1.5f});
+    Constant::turn = Turn::Opp_turn;
+    Constant::First_Hit = false;
+    Constant::sSide_pitch_counter = 1;
+    Ball::ReceiveStroke(Stroke("them"));  // struck at (6.9, 2.1, 0.4) of its frame
+    ball->BallHitandMovement();
+    EXPECT_TRUE(Constant::OppNormalhit);
+    EXPECT_EQ(Constant::turn, Turn::Opp_turn);  // not there yet
+    ASSERT_TRUE(ball->SetPosition({-6.5f, 2.3f, 1.5f}));
+    ball->BallHitandMovement();
+    EXPECT_EQ(Constant::turn, Turn::Player_turn);
+    EXPECT_EQ(ball->position(), (Vec3{-6.9f, 2.1f, -0.4f}));
+    EXPECT_EQ(ball->velocity(), (Vec3{-8.5f, 3, 0.5f}));
 }
 
 TEST_F(BallOnline, ARemoteServeIsReplayedMirroredAtOnce) {

@@ -41,6 +41,22 @@ TEST_F(Online, NothingStartsBeforeTheOverviewAndTheServersGoAhead) {
     EXPECT_FALSE(Constant::is_Robot);
 }
 
+TEST_F(Online, TheServingPhoneSaysTheRallyIsSetUp) {
+    struct Case {
+        bool robot, localServes;
+        int sent;
+    };
+    // Against the computer player this phone serves for both sides.
+    for (Case c :
+         {Case{false, true, 1}, Case{false, false, 0}, Case{true, true, 1}, Case{true, false, 1}}) {
+        hooks.calls.clear();
+        Constant::is_Robot = c.robot;
+        Constant::First_Service = c.localServes;
+        ps.SetTheTurnOfService();
+        EXPECT_EQ(hooks.Count("CLR up op"), c.sent) << c.robot << " " << c.localServes;
+    }
+}
+
 struct ReportCase {
     bool robot;
     Turn loser;
@@ -106,6 +122,10 @@ TEST_F(Online, TheServersAnswerSetsTheScoreAndStartsTheNextRally) {
 }
 
 TEST_F(Online, AnAnswerMissingAFieldIsAppliedUpToItAndStartsNothing) {
+    ps.PlayingStart();
+    Constant::time_start_stop = true;
+    rig.Run(2.5f);
+    const std::size_t before = ps.shownTexts().size();
     Json m = Answer();
     m.erase("side");
     engine::log::Capture capture;
@@ -114,7 +134,7 @@ TEST_F(Online, AnAnswerMissingAFieldIsAppliedUpToItAndStartsNothing) {
     EXPECT_EQ(rig.gs().gameInfo.Gameset, 3);  // unchanged: "tr" comes after "side"
     EXPECT_FALSE(Constant::Change_Service);
     rig.Run(5);
-    EXPECT_TRUE(ps.shownTexts().empty());
+    EXPECT_EQ(ps.shownTexts().size(), before);
     EXPECT_TRUE(capture.Contains("side"));
 }
 
