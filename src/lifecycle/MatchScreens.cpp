@@ -9,6 +9,7 @@
 #include "match/HUDLinks.h"
 #include "match/HUDManager.h"
 #include "match/MatchHooks.h"
+#include "match/OverView.h"
 #include "match/ScoreDetail.h"
 #include "match/ShotClockView.h"
 #include "services/SoundManager.h"
@@ -36,6 +37,7 @@ MatchScreens::MatchScreens(engine::ui::Layout layout)
         Build();
     } catch (const engine::ui::LayoutError& e) {
         engine::log::Error(std::string("The match screens were not built: ") + e.what());
+        overview_.reset();
         pause_.reset();
         rematch_.reset();
         result_.reset();
@@ -57,10 +59,12 @@ void MatchScreens::Build() {
     result_->canvasSize = canvas_->size();
     rematch_ = std::make_unique<ReMatch>();
     pause_ = std::make_unique<PauseScreen>(r);
+    overview_ = std::make_unique<OverView>(r);
 }
 
 MatchScreens::~MatchScreens() {
     if (sound_ && MatchHooks::sound == sound_.get()) MatchHooks::sound = nullptr;
+    overview_.reset();
     pause_.reset();
     rematch_.reset();
     result_.reset();
@@ -74,6 +78,7 @@ MatchScreens::~MatchScreens() {
 void MatchScreens::Start() {
     if (pause_) pause_->Start();
     if (hud_) hud_->Start();
+    if (overview_) overview_->Start();
 }
 
 void MatchScreens::LinkSound() {

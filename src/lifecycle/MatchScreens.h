@@ -1,8 +1,8 @@
 #pragma once
 // The UI of the match scene "TableTennis": the canvas from the layout file
 // and the screens drawn over the match (the overlay, the score board, the
-// controller's clock and labels, the result, the rematch, the pause screen
-// and the sound sprites), each reached through its Inst while it lives.
+// controller's clock and labels, the result, the rematch, the pause screen,
+// the head-to-head overview and the sound sprites), each reached through its Inst while it lives.
 //
 // Lifetime: made by the match scene before its controller starts (the
 // controller's first calls already reach the score board); Start() once the
@@ -26,6 +26,7 @@ class ShotClockView;
 class GameResult;
 class ReMatch;
 class PauseScreen;
+class OverView;
 class IMatchSound;
 
 class MatchScreens : public engine::Object {
@@ -57,5 +58,6 @@ class MatchScreens : public engine::Object {
     std::unique_ptr<GameResult> result_;
     std::unique_ptr<ReMatch> rematch_;
     std::unique_ptr<PauseScreen> pause_;
+    std::unique_ptr<OverView> overview_;
     std::unique_ptr<IMatchSound> sound_;
 };
