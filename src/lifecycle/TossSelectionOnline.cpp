@@ -215,9 +215,14 @@ void TossSelectionPool::OnReceivedTossSelectionProcessResponse(const engine::Jso
     Coin3D.Show();
     ScaleOut(Heads);
     ScaleOut(Tails);
-    bool calledHead = MySelection == "head";
-    bool flagOne = flag == "1";
-    Coin3D.anim.SetTrigger((calledHead && !flagOne) || (!calledHead && flagOne) ? "Head" : "Tails");
+    // The coin lands on the face the server drew, the same on both phones.
+    std::string face;
+    if (r.Get("face", face) && (face == "head" || face == "tail")) {
+        Coin3D.anim.SetTrigger(face == "head" ? "Head" : "Tails");
+    } else {
+        engine::log::Warning("TSPR: no coin face drawn; the coin shows the outcome");
+        Coin3D.anim.SetTrigger(won ? "Head" : "Tails");
+    }
     After("TossOutcome", kOutcomeDelay, [this, won] {
         bool called = isSelectedByME;
         isSelectedByME = false;
@@ -276,6 +281,8 @@ void TossSelectionPool::OnReceiveGCR(const engine::Json& msg) {
         return;
     }
     Constant::_isLive = true;
+    // A new match: a leave of the last one no longer hides this one's result.
+    gs->isBacktoLobby = false;
     auto data = Data(msg, "GCR");
     if (!data) return;
     if (data->contains("tournament")) {

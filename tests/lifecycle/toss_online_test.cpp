@@ -4,6 +4,7 @@
 // hand-over, and broken messages that stop at their field.
 
 #include "core/PreferenceKeys.h"
+#include "lifecycle/MatchEnd.h"
 #include "lifecycle/TossRequests.h"
 #include "toss_fixture.h"
 #include "ui/AlertType.h"
@@ -118,24 +119,36 @@ TEST_F(TossOnline, TheOpponentCallsTheToss) {
     EXPECT_FALSE(Shown(toss_->Heads));
 }
 
-struct TriggerCase {
+struct FaceCase {
     const char* mySelection;
-    const char* flag;
+    const char* winner;
+    const char* face;  // nullptr: the server sent none
     const char* trigger;
 };
 
-TEST_F(TossOnline, TheCoinTriggerFollowsTheCallAndTheFlag) {
-    const TriggerCase cases[] = {
-        {"head", "1", "Tails"}, {"head", "0", "Head"}, {"tail", "1", "Head"},
-        {"tail", "0", "Tails"}, {"", "1", "Head"},     {"", "0", "Tails"},
+TEST_F(TossOnline, TheCoinLandsOnTheFaceTheServerDrew) {
+    const FaceCase cases[] = {
+        // The caller's phone and the other phone show the same face, won or lost.
+        {"head", "me", "head", "Head"},
+        {"head", "opp-1", "tail", "Tails"},
+        {"tail", "me", "tail", "Tails"},
+        {"tail", "opp-1", "head", "Head"},
+        {"", "me", "tail", "Tails"},
+        {"", "opp-1", "head", "Head"},
+        // Without a face the coin says who won, as the offline toss does.
+        {"head", "me", nullptr, "Head"},
+        {"head", "opp-1", nullptr, "Tails"},
+        {"tail", "opp-1", "edge", "Tails"},
     };
-    for (const TriggerCase& c : cases) {
+    for (const FaceCase& c : cases) {
         toss_->MySelection = c.mySelection;
-        Json msg = Msg(R"({"en":"TSPR","data":{"ID":"me","rUserId":"opp-1"}})");
-        msg["data"]["flag"] = c.flag;
+        Json msg = Msg(R"({"en":"TSPR","data":{"flag":"1","rUserId":"x"}})");
+        msg["data"]["ID"] = c.winner;
+        if (c.face) msg["data"]["face"] = c.face;
         toss_->OnReceivedTossSelectionProcessResponse(msg);
         EXPECT_TRUE(toss_->Coin3D.shown());
-        EXPECT_EQ(toss_->Coin3D.anim.state(), c.trigger) << c.mySelection << " " << c.flag;
+        EXPECT_EQ(toss_->Coin3D.anim.state(), c.trigger)
+            << c.mySelection << " " << c.winner << " " << (c.face ? c.face : "-");
     }
 }
 
@@ -242,6 +255,17 @@ TEST_F(TossOnline, TheMatchHandOverFillsBothPlayersWhicheverObjectIsOurs) {
     gs_->NextScene = "Menu";
     Seconds(1.1f);
     EXPECT_EQ(gs_->NextScene, "TableTennis");
+}
+
+TEST_F(TossOnline, ANewMatchsResultIsShownAfterTheLastOneWasLeft) {
+    // The last match was left through the exit box; its result never came.
+    gs_->isBacktoLobby = true;
+    FaceToFace();
+    toss_->OnReceiveGCR(Msg(kGCR));
+    EXPECT_FALSE(gs_->isBacktoLobby);
+    ReceiveMatchEnd(Msg(R"({"en":"HTHR","data":{"tournament":false,"type":"win","dpf":true}})"));
+    EXPECT_TRUE(gs_->isResultDeclare);
+    EXPECT_EQ(gs_->ResData["type"], "win");
 }
 
 TEST_F(TossOnline, ARepeatedGCRLoadsTheMatchOnce) {
