@@ -56,6 +56,12 @@ engine::Json StateJson() {
         s["match"] = {{"targetSets", m.targetSets},   {"bet_coin", m.bet_coin},
                       {"isMyService", m.isMyService}, {"isRejoined", m.isRejoined},
                       {"Gameset", gs->Gameset},       {"help", gs->_isHelp}};
+        // Online the server keeps the score; these are its numbers.
+        const GameInfo& g = gs->gameInfo;
+        s["score"] = {{"UserScore", g.UserScore},
+                      {"OppScore", g.OppScore},
+                      {"UserFinalPoint", g.UserFinalPoint},
+                      {"OppFinalPoint", g.OppFinalPoint}};
     }
     s["rally"] = {
         {"player_score", Constant::player_score},   {"opp_score", Constant::opp_score},
