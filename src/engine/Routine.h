@@ -171,6 +171,12 @@ inline routine_detail::WaitAwaiter WaitRealSeconds(float seconds) {
 }
 // Waits until `condition` holds, checked once per frame in phase 4. A condition
 // that throws ends the routine (logged).
+//
+// GCC 12 destroys the temporary awaiter of `co_await WaitUntil(...)` twice. A
+// condition that owns something (a shared pointer, a string) must therefore be
+// awaited from a named local: `auto done = WaitUntil(...); co_await done;`.
+// Conditions that capture only pointers or nothing are stored inside the
+// std::function and are not harmed.
 inline routine_detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
     return {routine_detail::WaitKind::Until, 0, std::move(condition)};
 }

@@ -180,7 +180,10 @@ engine::Routine TennisConfig::CheckHTTPCall() {
         if (engine::Http::Current()) {
             engine::Http::Get(address, *this,
                               [reply](engine::HttpResult result) { *reply = std::move(result); });
-            co_await engine::WaitUntil([reply] { return reply->has_value(); });
+            // A named awaiter: GCC 12 destroys a temporary one twice, and this
+            // condition owns a shared pointer (see engine/Routine.h).
+            auto answered = engine::WaitUntil([reply] { return reply->has_value(); });
+            co_await answered;
         } else {
             engine::log::Error("configuration: no HTTP client; the web configuration is not asked");
             *reply = engine::HttpResult::Failure("no HTTP client");
