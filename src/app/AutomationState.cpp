@@ -2,8 +2,10 @@
 
 #include "core/GS.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/graph/Scene.h"
+#include "lifecycle/TossSelectionPool.h"
 #include "match/AutoPlayer.h"
 #include "match/Ball.h"
 #include "match/Constant.h"
@@ -15,6 +17,26 @@ namespace app {
 
 namespace {
 bool autoplay = false;
+
+// The built-in player's part of an online toss: it calls "head" when asked
+// to call and serves when it has won; the server decides the rest.
+class AutoToss : public engine::Object {
+  public:
+    AutoToss() {
+        engine::OnUpdate(*this, [] {
+            TossSelectionPool* toss = TossSelectionPool::Inst;
+            if (!toss || !GS::Inst || GS::Inst->gameMode != GameMode::Online) return;
+            if (FullyShown(toss->Heads)) toss->OnButtonClick("head");
+            if (FullyShown(toss->Service)) toss->OnButtonClick("service");
+        });
+    }
+
+  private:
+    static bool FullyShown(const engine::ui::Node& button) {
+        return button.activeInHierarchy() && button.localScale.x >= 1.f;
+    }
+};
+std::unique_ptr<AutoToss> autoToss;
 
 const char* TurnName(Turn t) {
     return t == Turn::Player_turn ? "Player_turn" : "Opp_turn";
@@ -99,6 +121,8 @@ std::vector<std::string> ExtraVisibleTexts() {
 
 void SetAutoplay(bool on) {
     autoplay = on;
+    if (on && !autoToss && engine::Runtime::Inst) autoToss = std::make_unique<AutoToss>();
+    if (!on) autoToss.reset();
     TableTennisScene* match = TableTennisScene::Inst;
     if (!match) return;  // the next match picks it up when it opens
     match->DetachAll();
