@@ -121,9 +121,19 @@ void AccountServices::Relogin(RequestContext& context, const Json& data) {
     std::optional<long long> id = engine::json::ReadLong(data, "UserId");
     std::string secret = TextOf(data, "secret");
     if (id && !secret.empty()) {
-        if (std::optional<Account> account = accounts_.FindByCredentials(*id, secret)) {
+        bool storageFailed = false;
+        if (std::optional<Account> account =
+                accounts_.FindByCredentials(*id, secret, &storageFailed)) {
             accounts_.TouchLogin(account->id, wallClock_());
             SignedIn(context, *account, "");
+            return;
+        }
+        // Not "not signed in": that answer makes the client forget its session,
+        // and a passing storage error must not cost a guest its account.
+        if (storageFailed) {
+            context.LogRefusal("session " + context.SessionId() +
+                               ": \"RLR\" failed (storage error)");
+            context.Reply(RequestRouter::ErrorEnvelope("RLR", kTryAgain));
             return;
         }
     }

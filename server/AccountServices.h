@@ -48,6 +48,8 @@ class AccountServices {
 
     static constexpr std::string_view kNotSignedIn = "not signed in";
     static constexpr std::string_view kSocialRefused = "social sign-in refused";
+    // A sign-in that failed on the server's side: the client keeps its session.
+    static constexpr std::string_view kTryAgain = "storage error, try again";
 
   private:
     void GuestSignup(RequestContext& context, const engine::Json& data);

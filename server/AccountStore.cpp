@@ -41,14 +41,19 @@ Account Read(const SqlStatement& s) {
 }
 
 // Under the storage lock: the account and its stored token digest.
+// `failed` (when given) tells a storage error from an account that is not there.
 std::optional<std::pair<Account, std::string>> Find(sqlite3* db, const char* where,
-                                                    const std::string* text, std::int64_t number) {
+                                                    const std::string* text, std::int64_t number,
+                                                    bool* failed = nullptr) {
     SqlStatement s(db, std::string(kColumns) + where);
     if (text)
         s.Bind(1, *text);
     else
         s.Bind(1, number);
-    if (!s.Step()) return std::nullopt;
+    if (!s.Step()) {
+        if (failed) *failed = !s.ok() || !s.error().empty();
+        return std::nullopt;
+    }
     return std::pair(Read(s), s.Text(kDigestColumn));
 }
 
@@ -167,8 +172,9 @@ std::optional<Account> AccountStore::SignInSocial(const SocialProfile& profile, 
 
 std::optional<std::pair<Account, std::string>> AccountStore::FindWhere(const char* where,
                                                                        const std::string* text,
-                                                                       std::int64_t number) {
-    return storage_.With([&](sqlite3* db) { return Find(db, where, text, number); });
+                                                                       std::int64_t number,
+                                                                       bool* failed) {
+    return storage_.With([&](sqlite3* db) { return Find(db, where, text, number, failed); });
 }
 
 std::optional<Account> AccountStore::FindById(std::int64_t id) {
@@ -191,11 +197,16 @@ std::optional<Account> AccountStore::FindByToken(const std::string& accessToken)
 }
 
 std::optional<Account> AccountStore::FindByCredentials(std::int64_t id,
-                                                       const std::string& accessToken) {
+                                                       const std::string& accessToken,
+                                                       bool* storageFailed) {
+    if (storageFailed) *storageFailed = false;
     if (accessToken.empty()) return std::nullopt;
     std::string digest = storage_.SecretDigest(accessToken);
-    if (digest.empty()) return std::nullopt;
-    auto found = FindWhere("id = ?", nullptr, id);
+    if (digest.empty()) {
+        if (storageFailed) *storageFailed = true;
+        return std::nullopt;
+    }
+    auto found = FindWhere("id = ?", nullptr, id, storageFailed);
     // SameDigest refuses an empty stored digest: an account without a token
     // cannot be signed in to.
     if (!found || !Storage::SameDigest(found->second, digest)) return std::nullopt;
@@ -216,14 +227,6 @@ std::optional<std::string> AccountStore::IssueToken(std::int64_t id) {
     });
     if (!stored) return std::nullopt;
     return token;
-}
-
-bool AccountStore::AddCoins(std::int64_t id, std::int64_t delta) {
-    return storage_.With([&](sqlite3* db) {
-        SqlStatement s(db, "UPDATE accounts SET coins = coins + ? WHERE id = ? AND coins + ? >= 0");
-        s.Bind(1, delta).Bind(2, id).Bind(3, delta);
-        return s.Run() && sqlite3_changes(db) == 1;
-    });
 }
 
 bool AccountStore::TouchLogin(std::int64_t id, std::int64_t now) {

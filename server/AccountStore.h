@@ -64,21 +64,21 @@ class AccountStore {
     std::optional<Account> FindById(std::int64_t id);
     std::optional<Account> FindByToken(const std::string& accessToken);
     // The account `id` when `accessToken` is its current token, compared in
-    // constant time; nullopt for an unknown id, an empty or a wrong token.
-    std::optional<Account> FindByCredentials(std::int64_t id, const std::string& accessToken);
+    // constant time; nullopt for an unknown id, an empty or a wrong token, and
+    // on a storage error (then *storageFailed is set, when given).
+    std::optional<Account> FindByCredentials(std::int64_t id, const std::string& accessToken,
+                                             bool* storageFailed = nullptr);
     // A fresh access token for an existing account; the one it had stops
     // working. nullopt when the account does not exist or on a storage error.
     std::optional<std::string> IssueToken(std::int64_t id);
-    // Changes a balance by delta; false when it would go below zero or the
-    // account does not exist.
-    bool AddCoins(std::int64_t id, std::int64_t delta);
     bool TouchLogin(std::int64_t id, std::int64_t now);
 
   private:
     // The account and its stored token digest.
     std::optional<std::pair<Account, std::string>> FindWhere(const char* where,
                                                              const std::string* text,
-                                                             std::int64_t number);
+                                                             std::int64_t number,
+                                                             bool* failed = nullptr);
     Storage& storage_;
 };
 

@@ -113,6 +113,24 @@ TEST(AccountServices, ForgedRelogsSignNobodyIn) {
               "user_data");
 }
 
+TEST(AccountServices, AStorageErrorIsNoRefusalOfTheSession) {
+    Running r;
+    Guest guest;
+    {
+        Line first(r);
+        guest = SignUp(first, "device-1");
+    }
+    // "not signed in" would make the client forget its session for good.
+    ASSERT_TRUE(r.server->storage().Exec("ALTER TABLE accounts RENAME TO accounts_away"));
+    Line during(r);
+    EXPECT_TRUE(IsRefusal(during.Ask(RelogEnvelope(guest.id, guest.secret)), "RLR",
+                          "storage error, try again"));
+    EXPECT_FALSE(during.SignedIn());
+    ASSERT_TRUE(r.server->storage().Exec("ALTER TABLE accounts_away RENAME TO accounts"));
+    Line after(r);
+    EXPECT_EQ(after.Ask(RelogEnvelope(guest.id, guest.secret)).value_or(Json())["en"], "user_data");
+}
+
 TEST(AccountServices, ANewerSignInDisplacesTheOlderConnection) {
     Running r;
     Line older(r);

@@ -134,11 +134,6 @@ TEST(AccountStore, CreatesFindsAndMovesCoins) {
     EXPECT_FALSE(accounts.FindByToken("nobody"));
     EXPECT_FALSE(accounts.FindById(999));
 
-    EXPECT_TRUE(accounts.AddCoins(guest->id, -200));
-    EXPECT_EQ(accounts.FindById(guest->id)->coins, 300);
-    EXPECT_FALSE(accounts.AddCoins(guest->id, -301));  // never below zero
-    EXPECT_EQ(accounts.FindById(guest->id)->coins, 300);
-    EXPECT_FALSE(accounts.AddCoins(999, 10));
     EXPECT_TRUE(accounts.TouchLogin(guest->id, 1700000100));
 }
 
