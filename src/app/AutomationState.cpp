@@ -19,22 +19,27 @@ namespace {
 bool autoplay = false;
 
 // The built-in player's part of an online toss: it calls "head" when asked
-// to call and serves when it has won; the server decides the rest.
+// to call and serves when it has won, once each time the buttons come up;
+// the server decides the rest.
 class AutoToss : public engine::Object {
   public:
     AutoToss() {
-        engine::OnUpdate(*this, [] {
+        engine::OnUpdate(*this, [this] {
             TossSelectionPool* toss = TossSelectionPool::Inst;
             if (!toss || !GS::Inst || GS::Inst->gameMode != GameMode::Online) return;
-            if (FullyShown(toss->Heads)) toss->OnButtonClick("head");
-            if (FullyShown(toss->Service)) toss->OnButtonClick("service");
+            ClickOnce(toss->Heads, called_, [toss] { toss->OnButtonClick("head"); });
+            ClickOnce(toss->Service, chosen_, [toss] { toss->OnButtonClick("service"); });
         });
     }
 
   private:
-    static bool FullyShown(const engine::ui::Node& button) {
-        return button.activeInHierarchy() && button.localScale.x >= 1.f;
+    template <class Click>
+    static void ClickOnce(const engine::ui::Node& button, bool& done, Click click) {
+        const bool shown = button.activeInHierarchy() && button.localScale.x >= 1.f;
+        if (shown && !done) click();
+        done = shown;
     }
+    bool called_ = false, chosen_ = false;
 };
 std::unique_ptr<AutoToss> autoToss;
 
