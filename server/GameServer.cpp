@@ -47,6 +47,8 @@ GameServer::GameServer(ServerSettings settings)
     ledger_ = std::make_unique<Bank>(storage_, wallClock);
     bankServices_ = std::make_unique<BankServices>(settings_, *ledger_, wallClock);
     bankServices_->Register(core_.router);
+    matches_ = std::make_unique<MatchServices>(settings_, core_.hub, storage_, *ledger_, wallClock);
+    matches_->Register(core_.router);
 }
 
 bool GameServer::SetUpSocialProvider() {
@@ -111,6 +113,7 @@ bool GameServer::Start() {
         return false;
     }
     ledger_->CheckBooks();  // a mismatch is logged for the operator, not fatal
+    matches_->EnsureTimers();
     refusedByDeployment_ = false;
     if (!settings_.plain && !SetUpTls()) {
         storage_.Close();

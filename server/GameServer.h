@@ -26,6 +26,7 @@
 #include "server/DevSocialProvider.h"
 #include "server/FreeCoinBank.h"
 #include "server/LobbyServices.h"
+#include "server/MatchServices.h"
 #include "server/ServerCore.h"
 #include "server/Storage.h"
 
@@ -53,6 +54,8 @@ class GameServer {
     RequestRouter& router() { return core_.router; }
     SessionHub& hub() { return core_.hub; }
     Storage& storage() { return storage_; }
+    // Online matches; a test may give them a clock of its own before Start.
+    MatchServices& matches() { return *matches_; }
     int OpenConnections() const { return core_.connections.load(); }
     // The write budget: bytes waiting to be written over all connections, the
     // most there have been since the server was made, and the connections closed
@@ -89,6 +92,8 @@ class GameServer {
     std::unique_ptr<DevSocialProvider> socialProvider_;
     std::unique_ptr<Bank> ledger_;
     std::unique_ptr<BankServices> bankServices_;
+    // Last: its timers stop before what their tasks use goes away.
+    std::unique_ptr<MatchServices> matches_;
 };
 
 }  // namespace server

@@ -68,6 +68,12 @@ constexpr SettingRow kTable[] = {
      "the stakes offered for a live match, in order (BETLISTR)"},
     {"robot_speed", SettingType::Integer, "5", 1, 10,
      "the computer opponent's strength (Robot_speed)"},
+    {"robot_wait_seconds", SettingType::Integer, "10", 0, 3600,
+     "seconds a player waits for an opponent before the computer player comes"},
+    {"shot_clock_seconds", SettingType::Integer, "10", 1, 600,
+     "seconds each turn of an online match may take"},
+    {"rejoin_window_seconds", SettingType::Integer, "30", 0, 3600,
+     "seconds a match waits for a player whose connection is gone"},
     {"referral_coins", SettingType::Integer, "100", 0, 1000000, "referral reward (REF_COINS)"},
     {"daily_bonus_rackets", SettingType::Integer, "1", 0, 1000,
      "daily free rackets (DAILY_BONUS_RACKET)"},
@@ -240,6 +246,9 @@ SettingsOutcome Build(Merged merged) {
     s.racketPrice = wide("racket_price");
     s.betList = IntegerList(*FindRow("bet_list"), text("bet_list")).values;
     s.robotSpeed = integer("robot_speed");
+    s.robotWaitSeconds = integer("robot_wait_seconds");
+    s.shotClockSeconds = integer("shot_clock_seconds");
+    s.rejoinWindowSeconds = integer("rejoin_window_seconds");
     s.referralCoins = integer("referral_coins");
     s.dailyBonusRackets = integer("daily_bonus_rackets");
     s.tournamentPlay = flag("tournament_play");

@@ -67,6 +67,9 @@ struct ServerSettings {
     std::int64_t racketPrice = 500;     // whole coins
     std::vector<std::int64_t> betList;  // the stakes offered, in order
     int robotSpeed = 5;
+    int robotWaitSeconds = 10;     // alone in the queue this long: the computer player
+    int shotClockSeconds = 10;     // each turn's shot clock
+    int rejoinWindowSeconds = 30;  // a match waits this long for a lost player
     int referralCoins = 100;
     int dailyBonusRackets = 1;
     bool tournamentPlay = false;

@@ -8,15 +8,22 @@ void SessionHub::Add(const std::string& sessionId, std::weak_ptr<SessionLink> li
 }
 
 void SessionHub::Remove(const std::string& sessionId) {
-    std::lock_guard lock(mutex_);
-    auto it = sessions_.find(sessionId);
-    if (it == sessions_.end()) return;
-    if (it->second.player) {
-        auto p = players_.find(*it->second.player);
-        if (p != players_.end() && p->second == sessionId) players_.erase(p);
+    std::optional<std::int64_t> left;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sessions_.find(sessionId);
+        if (it == sessions_.end()) return;
+        if (it->second.player) {
+            auto p = players_.find(*it->second.player);
+            if (p != players_.end() && p->second == sessionId) {
+                players_.erase(p);
+                left = it->second.player;
+            }
+        }
+        sessions_.erase(it);
+        if (sessions_.empty()) emptied_.notify_all();
     }
-    sessions_.erase(it);
-    if (sessions_.empty()) emptied_.notify_all();
+    if (left && playerLeft_) playerLeft_(*left);
 }
 
 std::string SessionHub::BindPlayer(const std::string& sessionId, std::int64_t playerId) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,11 @@ class SessionHub {
   public:
     void Add(const std::string& sessionId, std::weak_ptr<SessionLink> link);
     void Remove(const std::string& sessionId);
+    // Told, outside the hub's lock, when the session a player was bound to
+    // ends (its connection is gone). Set before the server accepts connections.
+    void OnPlayerLeft(std::function<void(std::int64_t player)> listener) {
+        playerLeft_ = std::move(listener);
+    }
 
     // Binds the session to a player and clears its mark. Returns the session
     // that had this player before ("" when none); that session loses its
@@ -77,6 +83,7 @@ class SessionHub {
     std::condition_variable emptied_;
     std::map<std::string, Entry> sessions_;
     std::map<std::int64_t, std::string> players_;
+    std::function<void(std::int64_t)> playerLeft_;
 };
 
 }  // namespace server

@@ -1,0 +1,394 @@
+#include "server/OnlineMatch.h"
+
+#include <random>
+
+#include "engine/Log.h"
+#include "protocol/Envelope.h"
+
+namespace server {
+namespace {
+
+using Json = engine::Json;
+using protocol::MakeEnvelope;
+
+std::string Text(const Json& data, std::string_view key) {
+    return engine::json::ReadText(data, key).value_or("");
+}
+
+bool CoinShowsHead() {
+    thread_local std::mt19937 draw{std::random_device{}()};
+    return std::bernoulli_distribution(0.5)(draw);
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace
+
+OnlineMatch::OnlineMatch(MatchPorts ports, std::string id, MatchSeat first, MatchSeat second,
+                         MatchChoice choice)
+    : ports_(std::move(ports)),
+      id_(std::move(id)),
+      seats_{std::move(first), std::move(second)},
+      choice_(choice),
+      robot_(seats_[0].robot() || seats_[1].robot()) {}
+
+OnlineMatch::Stage OnlineMatch::stage() const {
+    std::lock_guard lock(mutex_);
+    return stage_;
+}
+
+std::optional<int> OnlineMatch::SeatOf(std::int64_t account) const {
+    for (int seat = 0; seat < 2; ++seat)
+        if (!seats_[seat].robot() && seats_[seat].account == account) return seat;
+    return std::nullopt;
+}
+
+std::optional<int> OnlineMatch::SeatOfId(std::string_view id) const {
+    for (int seat = 0; seat < 2; ++seat)
+        if (seats_[seat].id == id) return seat;
+    return std::nullopt;
+}
+
+void OnlineMatch::Send(int seat, Json envelope) {
+    if (!seats_[seat].robot()) ports_.hub.SendToPlayer(seats_[seat].account, std::move(envelope));
+}
+
+void OnlineMatch::SendBoth(const Json& envelope) {
+    Send(0, envelope);
+    Send(1, envelope);
+}
+
+void OnlineMatch::Refused(std::int64_t sender, std::string_view code, std::string_view why) const {
+    // A phone that lags reports late as a matter of course: only traffic logging shows these.
+    if (ports_.settings.logTraffic)
+        engine::log::Info("match " + id_ + ": \"" + std::string(code) + "\" of player " +
+                          std::to_string(sender) + " changes nothing (" + std::string(why) + ")");
+}
+
+void OnlineMatch::Start() {
+    Lock lock(mutex_);
+    for (int seat = 0; seat < 2; ++seat) {
+        const MatchSeat& other = seats_[Other(seat)];
+        Send(seat,
+             MakeEnvelope("PD", {{"compInfo",
+                                  {{"id", other.id}, {"pp", other.picture}, {"un", other.name}}}}));
+    }
+    SendBoth(MakeEnvelope("TSR", {{"flag", "1"}, {"ID", seats_[0].id}, {"rUserId", seats_[1].id}}));
+}
+
+void OnlineMatch::Toss(std::int64_t sender, const Json& data) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (stage_ != Stage::Toss || seat != 0) return Refused(sender, "TSP", "not the toss caller");
+    const std::string call = Text(data, "select");
+    if (call != "head" && call != "tail") return Refused(sender, "TSP", "a call is head or tail");
+    const std::string face = CoinShowsHead() ? "head" : "tail";
+    tossWinner_ = call == face ? 0 : 1;
+    stage_ = Stage::Choice;
+    SendBoth(MakeEnvelope("TSPR", {{"flag", "1"},
+                                   {"ID", seats_[tossWinner_].id},
+                                   {"rUserId", seats_[Other(tossWinner_)].id},
+                                   {"face", face}}));
+    // The computer player always serves when it may choose.
+    if (seats_[tossWinner_].robot()) Chosen(tossWinner_, "service");
+}
+
+void OnlineMatch::Choose(std::int64_t sender, const Json& data) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (stage_ != Stage::Choice || seat != tossWinner_)
+        return Refused(sender, "FINALTABLE", "not the toss winner's choice");
+    const std::string select = Text(data, "select");
+    if (select != "service" && select != "pass")
+        return Refused(sender, "FINALTABLE", "a choice is service or pass");
+    Chosen(*seat, select);
+}
+
+void OnlineMatch::Chosen(int chooser, const std::string& select) {
+    const int firstServer = select == "service" ? chooser : Other(chooser);
+    SendBoth(MakeEnvelope("FINALTABLER", {{"ID", seats_[chooser].id}, {"select", select}}));
+    std::string why;
+    referee_ = MatchReferee::Create(
+        {seats_[0].id, seats_[1].id, robot_, seats_[firstServer].id, choice_.games, choice_.stake},
+        why);
+    if (!referee_) {
+        engine::log::Error("match " + id_ + " cannot start: " + why);
+        return CallOff(Other(chooser));
+    }
+    if (std::optional<int> short_ = HoldStakes()) {
+        if (*short_ == kStorageFailed) {
+            SendBoth(MakeEnvelope("NWCR", {{"ID", seats_[chooser].id}, {"flag", "0"}}));
+            stage_ = Stage::Over;
+            resultAnswered_ = {true, true};
+            return;
+        }
+        engine::log::Info("match " + id_ + " called off: player " + seats_[*short_].id +
+                          " cannot pay the stake");
+        Send(*short_, MakeEnvelope("OFR", {{"coins", 0}, {"table", false}}));
+        return CallOff(*short_);
+    }
+    stage_ = Stage::Playing;
+    Json created = MakeEnvelope("GCR", {{"tournament", false},
+                                        {"userDetail", Detail(0)},
+                                        {"compUserDetail", Detail(1)},
+                                        {"is_robot", robot_},
+                                        {"side", seats_[firstServer].id},
+                                        {"service", seats_[firstServer].id}});
+    SendBoth(created);
+    engine::log::Info("match " + id_ + " started: " + seats_[0].id + " against " + seats_[1].id +
+                      (robot_ ? " (computer player)" : "") + ", " + std::to_string(choice_.games) +
+                      " games, stake " + std::to_string(choice_.stake));
+}
+
+std::optional<int> OnlineMatch::HoldStakes() {
+    const std::int64_t now = ports_.wallClock();
+    std::array<std::optional<Balances>, 2> after;
+    std::optional<int> refused;
+    bool failed = false;
+    ports_.storage.With([&](sqlite3* db) {
+        if (!db || !Exec(db, "BEGIN IMMEDIATE")) {
+            failed = true;
+            return;
+        }
+        for (int seat = 0; seat < 2 && !refused && !failed; ++seat) {
+            if (seats_[seat].robot()) continue;  // the house's stake is not taken
+            BankOutcome outcome = Bank::ApplyWithin(
+                db, {seats_[seat].account, -choice_.stake, 0, LedgerReason::Stake, "stake:" + id_},
+                now);
+            if (outcome.kind == BankOutcome::Kind::Applied)
+                after[seat] = outcome.balances;
+            else if (outcome.kind == BankOutcome::Kind::Failed)
+                failed = true;
+            else
+                refused = seat;
+        }
+        if (refused || failed || !Exec(db, "COMMIT")) {
+            Exec(db, "ROLLBACK");
+            if (!refused) failed = true;
+        }
+    });
+    if (failed) {
+        engine::log::Error("match " + id_ + ": the stakes could not be held");
+        return kStorageFailed;
+    }
+    if (refused) return refused;
+    for (int seat = 0; seat < 2; ++seat)
+        if (after[seat]) Send(seat, MakeEnvelope("update_coins", {{"coins", after[seat]->coins}}));
+    return std::nullopt;
+}
+
+Json OnlineMatch::Detail(int seat) const {
+    const MatchSeat& s = seats_[seat];
+    return {{"id", s.id}, {"un", s.name}, {"pp", s.picture}, {"cc", ""},
+            {"wp", "0"},  {"nmp", "0"},   {"win", "0"},      {"pac", s.pac}};
+}
+
+void OnlineMatch::StartClock(int seat) {
+    turn_ = seat;
+    clockRunning_ = true;
+    const std::uint64_t generation = ++clockGeneration_;
+    Json start = {
+        {"en", "TIME_START"}, {"UID", seats_[seat].id}, {"st", ports_.settings.shotClockSeconds}};
+    SendBoth(start);
+    ports_.timers.After(std::chrono::seconds(ports_.settings.shotClockSeconds),
+                        [weak = weak_from_this(), generation] {
+                            if (auto match = weak.lock()) match->ClockRanOut(generation);
+                        });
+}
+
+void OnlineMatch::StopClock() {
+    if (!clockRunning_) return;
+    clockRunning_ = false;
+    ++clockGeneration_;
+    SendBoth({{"en", "TIME_STOP"}});
+}
+
+void OnlineMatch::ClockRanOut(std::uint64_t generation) {
+    Lock lock(mutex_);
+    if (stage_ != Stage::Playing || !clockRunning_ || generation != clockGeneration_) return;
+    clockRunning_ = false;
+    ++clockGeneration_;
+    SendBoth({{"en", "TIME_OUT"}});
+    Decided(referee_->TimeOut(seats_[turn_].id));
+}
+
+void OnlineMatch::Stroke(std::int64_t sender, const Json& data) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (stage_ != Stage::Playing || !seat || !data.is_object())
+        return Refused(sender, "CLR", "no running match");
+    // Against a human a phone reports its own strokes only; the computer
+    // player's human reports both sides', the striker named first.
+    int striker = *seat;
+    if (robot_)
+        if (std::optional<int> named = SeatOfId(Text(data, "UID"))) striker = *named;
+    Json relay = {{"en", "CLR"}};
+    for (auto it = data.begin(); it != data.end(); ++it)
+        if (it.key() != "en" && it.key() != "data") relay[it.key()] = it.value();
+    relay["UID"] = seats_[striker].id;
+    relay["OID"] = seats_[Other(striker)].id;
+    relay["is_robot"] = robot_;
+    SendBoth(relay);
+
+    const bool startPositions = data.contains("up") && !data.contains("vel");
+    if (startPositions) {
+        // The first start positions of a rally: the phones are ready for it.
+        if (!referee_->RallyInPlay() && clockRally_ != referee_->Rally()) {
+            clockRally_ = referee_->Rally();
+            StopClock();
+            if (std::optional<int> server = SeatOfId(referee_->NextServer())) StartClock(*server);
+        }
+        return;
+    }
+    const bool serve = data.contains("FS");
+    if (serve && !referee_->ServeStruck(seats_[*seat].id))
+        Refused(sender, "CLR", "not this rally's serve");
+    if (clockRunning_ ? striker == turn_ : serve && referee_->RallyInPlay()) {
+        StopClock();
+        StartClock(Other(striker));
+    }
+}
+
+void OnlineMatch::FinishedTurn(std::int64_t sender) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (stage_ == Stage::Playing && seat) Send(*seat, MakeEnvelope("FTR"));
+}
+
+void OnlineMatch::Point(std::int64_t sender, const Json& data) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (stage_ != Stage::Playing || !seat) return Refused(sender, "SLR", "no running match");
+    RefereeAnswer answer = referee_->ReportPoint(seats_[*seat].id, data);
+    if (!answer.decided()) return Refused(sender, "SLR", answer.refused);
+    Decided(answer);
+}
+
+void OnlineMatch::Let(std::int64_t sender) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (stage_ != Stage::Playing || !seat) return Refused(sender, "LET", "no running match");
+    RefereeAnswer answer = referee_->ReportLet(seats_[*seat].id);
+    if (!answer.decided()) return Refused(sender, "LET", answer.refused);
+    Decided(answer);
+}
+
+void OnlineMatch::Decided(const RefereeAnswer& answer) {
+    StopClock();
+    for (const Json& envelope : answer.toBoth) {
+        if (envelope.value("en", "") == "SLRR")
+            if (std::optional<int> winner = SeatOfId(envelope.value("ID", "")))
+                ++pointsWon_[*winner];
+        SendBoth(envelope);
+    }
+    if (answer.outcome) Finish(*answer.outcome, MatchEndReason::Played, std::nullopt);
+}
+
+void OnlineMatch::Quit(int seat) {
+    if (stage_ == Stage::Playing)
+        LostBy(seat, true);
+    else if (stage_ != Stage::Over)
+        CallOff(seat);
+    resultAnswered_[seat] = true;
+}
+
+void OnlineMatch::Leave(std::int64_t sender) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (!seat) return;
+    Quit(*seat);
+    Send(*seat, MakeEnvelope("PRCR"));
+}
+
+void OnlineMatch::Forfeit(std::int64_t sender) {
+    Lock lock(mutex_);
+    if (std::optional<int> seat = SeatOf(sender)) Quit(*seat);
+}
+
+void OnlineMatch::Home(std::int64_t sender) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (!seat || stage_ != Stage::Over || resultAnswered_[*seat]) return;
+    resultAnswered_[*seat] = true;
+    Send(*seat, MakeEnvelope("PRCR"));
+}
+
+void OnlineMatch::ConnectionLost(std::int64_t player) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(player);
+    if (!seat || stage_ == Stage::Over) return;
+    const std::uint64_t generation = ++goneGeneration_[*seat];
+    ports_.timers.After(std::chrono::seconds(ports_.settings.rejoinWindowSeconds),
+                        [weak = weak_from_this(), seat = *seat, generation] {
+                            if (auto match = weak.lock())
+                                match->RejoinWindowEnded(seat, generation);
+                        });
+}
+
+void OnlineMatch::RejoinWindowEnded(int seat, std::uint64_t generation) {
+    Lock lock(mutex_);
+    if (stage_ == Stage::Over || generation != goneGeneration_[seat]) return;
+    if (!ports_.hub.SessionOf(seats_[seat].account).empty()) return;  // back in time
+    if (stage_ == Stage::Playing)
+        LostBy(seat, false);
+    else
+        CallOff(seat);
+}
+
+void OnlineMatch::CallOff(int gone) {
+    stage_ = Stage::Over;
+    StopClock();
+    resultAnswered_ = {true, true};  // no result screen to leave
+    Send(Other(gone), MakeEnvelope("NWCR", {{"ID", seats_[gone].id}, {"flag", "0"}}));
+    engine::log::Info("match " + id_ + " called off before it started (" + seats_[gone].id +
+                      " is gone)");
+}
+
+void OnlineMatch::LostBy(int loser, bool leaving) {
+    const int winner = Other(loser);
+    const rules::MatchScore& score = referee_->Score();
+    const auto side = [](int seat) { return seat == 0 ? rules::Side::Home : rules::Side::Away; };
+    MatchOutcome outcome{
+        seats_[winner].id,         seats_[loser].id,         choice_.stake,
+        score.Games(side(winner)), score.Games(side(loser)), score.Points(side(winner)),
+        score.Points(side(loser)), pointsWon_[winner],       pointsWon_[loser]};
+    Finish(outcome, MatchEndReason::Left, leaving ? std::optional<int>(loser) : std::nullopt);
+}
+
+void OnlineMatch::Finish(const MatchOutcome& outcome, MatchEndReason reason,
+                         std::optional<int> leaver) {
+    stage_ = Stage::Over;
+    StopClock();
+    const int winner = *SeatOfId(outcome.winner);
+    // The pot is both stakes; against the computer player the house pays its half.
+    std::optional<Balances> paid;
+    if (!seats_[winner].robot()) {
+        BankOutcome outcome = ports_.bank.Apply(
+            {seats_[winner].account, 2 * choice_.stake, 0, LedgerReason::Win, "win:" + id_});
+        if (outcome.done())
+            paid = outcome.balances;
+        else
+            engine::log::Error("match " + id_ + ": the pot could not be paid to player " +
+                               seats_[winner].id);
+    }
+    for (int seat = 0; seat < 2; ++seat) {
+        const MatchSeat& me = seats_[seat];
+        const MatchSeat& other = seats_[Other(seat)];
+        std::optional<Json> result =
+            MatchResultEnvelope(outcome, me.id, {me.name, me.picture, ""},
+                                {other.name, other.picture, ""}, false, reason);
+        if (!result) continue;
+        // The leaver sees no result screen, but must hear that the match is over.
+        if (leaver == seat) (*result)["data"]["dpf"] = false;
+        Send(seat, std::move(*result));
+    }
+    if (paid) Send(winner, MakeEnvelope("update_coins", {{"coins", paid->coins}}));
+    engine::log::Info("match " + id_ + " ended: " + outcome.winner + " beat " + outcome.loser +
+                      " " + std::to_string(outcome.winnerGames) + "-" +
+                      std::to_string(outcome.loserGames) +
+                      (reason == MatchEndReason::Left ? " (the loser left)" : ""));
+}
+
+}  // namespace server

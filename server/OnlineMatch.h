@@ -1,0 +1,146 @@
+#pragma once
+// One online match between two players, or a player and the computer player,
+// from the pairing to the settlement:
+//
+//   Start        "PD" to each player (the opponent), "TSR" to both (who calls the toss)
+//   "TSP"        the caller's call; the server draws the coin: "TSPR" to both with the face
+//   "FINALTABLE" the toss winner serves or passes: "FINALTABLER" to both, the stakes
+//                held in one transaction, "update_coins", then "GCR" to both
+//   "CLR"        relayed to both phones with its fields at the top level; the start
+//                positions start the rally's shot clock, a stroke of the player whose
+//                turn it was passes the clock to the other ("TIME_STOP", "TIME_START")
+//   "SLR"/"LET"  to the referee (MatchReferee), whose "SLRR"/"LETR" goes to both
+//   the end      "HTHR" to each player and the pot paid to the winner, once
+//
+// The computer player's strokes are played and reported by its human's phone;
+// when it wins the toss the server chooses for it (it serves).
+//
+// A player who leaves ("PRC") or whose connection stays gone for the rejoin
+// window loses a running match; before "GCR" the match is called off instead
+// ("NWCR" to the other) and nothing was staked.
+//
+// Who plays comes from the seats the server made, never from a message body.
+// Thread-safe: every entry locks the match; the two players' sessions and the
+// timers all come in here.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "engine/Json.h"
+#include "server/Bank.h"
+#include "server/MatchReferee.h"
+#include "server/MatchResultEnvelope.h"
+#include "server/MatchTimers.h"
+#include "server/Matchmaking.h"
+#include "server/ServerSettings.h"
+#include "server/SessionHub.h"
+#include "server/Storage.h"
+
+namespace server {
+
+struct MatchSeat {
+    std::int64_t account = 0;  // 0: the computer player
+    std::string id;            // as the wire writes it
+    std::string name;
+    std::string picture;
+    engine::Json pac;  // [table, bat, "#rrggbb"]
+    bool robot() const { return account == 0; }
+};
+
+// What a match uses of the server.
+struct MatchPorts {
+    const ServerSettings& settings;
+    SessionHub& hub;
+    Storage& storage;
+    Bank& bank;
+    MatchTimers& timers;
+    std::function<std::int64_t()> wallClock;  // unix seconds, for the ledger
+};
+
+class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
+  public:
+    enum class Stage { Toss, Choice, Playing, Over };
+
+    // `first` calls the toss; against the computer player `first` is the human.
+    OnlineMatch(MatchPorts ports, std::string id, MatchSeat first, MatchSeat second,
+                MatchChoice choice);
+
+    void Start();
+    void Toss(std::int64_t sender, const engine::Json& data);
+    void Choose(std::int64_t sender, const engine::Json& data);
+    void Stroke(std::int64_t sender, const engine::Json& data);
+    void FinishedTurn(std::int64_t sender);
+    void Point(std::int64_t sender, const engine::Json& data);
+    void Let(std::int64_t sender);
+    // "PRC": always answered "PRCR"; a running match is lost.
+    void Leave(std::int64_t sender);
+    // The player looks for another match while this one has not ended: lost
+    // as by leaving, with no "PRCR".
+    void Forfeit(std::int64_t sender);
+    // "HOME" from the result screen: "PRCR" at most once per player.
+    void Home(std::int64_t sender);
+    // The player's connection is gone: the rejoin window starts.
+    void ConnectionLost(std::int64_t player);
+
+    const std::string& id() const { return id_; }
+    const MatchSeat& seat(int index) const { return seats_[index]; }
+    Stage stage() const;
+    bool Over() const { return stage() == Stage::Over; }
+
+  private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    // The seat of an account (nullopt: not in this match).
+    std::optional<int> SeatOf(std::int64_t account) const;
+    std::optional<int> SeatOfId(std::string_view id) const;
+    int Other(int seat) const { return 1 - seat; }
+    void Send(int seat, engine::Json envelope);
+    void SendBoth(const engine::Json& envelope);
+    void Refused(std::int64_t sender, std::string_view code, std::string_view why) const;
+
+    void Chosen(int chooser, const std::string& select);
+    // Both human stakes taken in one transaction; the seat that could not pay,
+    // or kStorageFailed (nothing was taken).
+    static constexpr int kStorageFailed = 2;
+    std::optional<int> HoldStakes();
+    // Leaving: a running match is lost, one still in its toss is called off.
+    void Quit(int seat);
+    engine::Json Detail(int seat) const;
+
+    void StartClock(int seat);
+    void StopClock();
+    void ClockRanOut(std::uint64_t generation);
+    void Decided(const RefereeAnswer& answer);
+    // A running match lost by `loser`; `leaving`: the loser asked to leave.
+    void LostBy(int loser, bool leaving);
+    void CallOff(int gone);
+    void Finish(const MatchOutcome& outcome, MatchEndReason reason, std::optional<int> leaver);
+    void RejoinWindowEnded(int seat, std::uint64_t generation);
+
+    MatchPorts ports_;
+    const std::string id_;
+    std::array<MatchSeat, 2> seats_;
+    const MatchChoice choice_;
+    const bool robot_;
+
+    mutable std::mutex mutex_;
+    Stage stage_ = Stage::Toss;
+    int tossWinner_ = -1;
+    std::optional<MatchReferee> referee_;
+    std::array<int, 2> pointsWon_{};
+    // The shot clock: whose turn it is and which start is running (a task of an
+    // older start is ignored).
+    bool clockRunning_ = false;
+    int turn_ = 0;
+    std::uint64_t clockGeneration_ = 0;
+    int clockRally_ = 0;  // the rally whose clock the start positions started
+    std::array<std::uint64_t, 2> goneGeneration_{};
+    std::array<bool, 2> resultAnswered_{};
+};
+
+}  // namespace server
