@@ -176,6 +176,7 @@ void GameServer::Stop(std::chrono::milliseconds grace) {
     threads_.clear();
     listener_.reset();
     ios_.clear();
+    matches_->AbandonAll();
     storage_.Close();
     running_ = false;
     engine::log::Info("tt-server stopped");

@@ -65,6 +65,16 @@ std::shared_ptr<OnlineMatch> MatchServices::MatchOf(std::int64_t player) const {
     return it == matches_.end() ? nullptr : it->second;
 }
 
+void MatchServices::AbandonAll() {
+    std::map<std::int64_t, std::shared_ptr<OnlineMatch>> matches;
+    {
+        std::lock_guard lock(mutex_);
+        matches.swap(matches_);
+        queue_ = Matchmaking();
+    }
+    for (auto& [player, match] : matches) match->Abandon();  // twice for two players: once counts
+}
+
 size_t MatchServices::Waiting() const {
     std::lock_guard lock(mutex_);
     return queue_.Waiting();

@@ -49,6 +49,10 @@ class MatchServices {
     // The handlers, and the hub's word when a player's connection is gone.
     void Register(RequestRouter& router);
 
+    // The server stops: every running match ends undecided, its stakes given
+    // back; nobody is queued any more. Before the storage closes.
+    void AbandonAll();
+
     // The player's current or last match (null: none).
     std::shared_ptr<OnlineMatch> MatchOf(std::int64_t player) const;
     size_t Waiting() const;

@@ -327,6 +327,25 @@ void OnlineMatch::ConnectionLost(std::int64_t player) {
                         });
 }
 
+void OnlineMatch::Abandon() {
+    Lock lock(mutex_);
+    if (stage_ != Stage::Playing) {
+        stage_ = Stage::Over;
+        return;
+    }
+    stage_ = Stage::Over;
+    ++clockGeneration_;
+    for (const MatchSeat& seat : seats_) {
+        if (seat.robot()) continue;
+        BankOutcome outcome = ports_.bank.Apply(
+            {seat.account, choice_.stake, 0, LedgerReason::Refund, "refund:" + id_});
+        if (!outcome.done())
+            engine::log::Error("match " + id_ + ": the stake of player " + seat.id +
+                               " could not be given back");
+    }
+    engine::log::Info("match " + id_ + " ended undecided: the server stops, stakes given back");
+}
+
 void OnlineMatch::RejoinWindowEnded(int seat, std::uint64_t generation) {
     Lock lock(mutex_);
     if (stage_ == Stage::Over || generation != goneGeneration_[seat]) return;

@@ -86,6 +86,9 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     void Home(std::int64_t sender);
     // The player's connection is gone: the rejoin window starts.
     void ConnectionLost(std::int64_t player);
+    // The server stops: a running match ends undecided and each human's stake
+    // is given back (`refund`, key "refund:<match>").
+    void Abandon();
 
     const std::string& id() const { return id_; }
     const MatchSeat& seat(int index) const { return seats_[index]; }

@@ -142,4 +142,26 @@ TEST(MatchServices, ANewSearchDuringARunningMatchLosesIt) {
     EXPECT_EQ(table.server.server->matches().Waiting(), 1u);
 }
 
+TEST(MatchServices, AServerThatStopsGivesTheStakesOfItsRunningMatchesBack) {
+    MatchTable table;
+    std::string aId, bId;
+    {
+        Player a(table, "device-a"), b(table, "device-b");
+        aId = a.id();
+        bId = b.id();
+        StartMatch(a, b);
+    }
+    table.server.server->Stop();
+    ASSERT_TRUE(table.server.server->Start());  // the same data, to read the books
+    for (const std::string& id : {aId, bId}) {
+        auto refunds = table.Rows(id, "refund");
+        ASSERT_EQ(refunds.size(), 1u) << id;
+        EXPECT_EQ(refunds[0].first, 100);
+        EXPECT_EQ(refunds[0].second.rfind("refund:", 0), 0u);
+        EXPECT_TRUE(table.Rows(id, "win").empty());
+    }
+    EXPECT_EQ(table.Rows(aId, "stake")[0].second.substr(6),
+              table.Rows(aId, "refund")[0].second.substr(7));
+}
+
 }  // namespace
