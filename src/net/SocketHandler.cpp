@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/GS.h"
+#include "core/SceneNames.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/services/Settings.h"
@@ -103,8 +104,9 @@ void SocketHandler::Init() {
 
 void SocketHandler::Connect() {
     if (IsConnected()) return;
+    // The game becomes Online when the connection opens (OnOpen), not when it
+    // is asked for: a refused one leaves the lobby offline, with its profile.
     socket->Connect();
-    if (GS::Inst) GS::Inst->gameMode = GameMode::Online;
 }
 
 void SocketHandler::Close() {
@@ -170,15 +172,18 @@ void SocketHandler::OnResponse(const engine::Json& argument) {
 void SocketHandler::OnOpen() {
     engine::log::Info("socket open");
     socketState = SocketState::Open;
-    if (!isCanSendRLR) {
-        // The process's first connection: sign the stored session in, or offer
-        // the login screen.
-        if (!firstOpenSeen_ && LoginProcess::Inst) {
-            firstOpenSeen_ = true;
-            LoginProcess::Inst->OnFirstOpen();
-        }
+    // An offline match being played stays offline; its lobby is online again.
+    GS* gs = GS::Inst;
+    if (gs && gs->GetCurrentScene() != scene::TableTennis) gs->gameMode = GameMode::Online;
+    if (!firstOpenSeen_) {
+        // The process's first connection, also after refused attempts: sign the
+        // stored session in, or offer the login screen.
+        firstOpenSeen_ = true;
+        isCanSendRLR = false;
+        if (LoginProcess::Inst) LoginProcess::Inst->OnFirstOpen();
         return;
     }
+    if (!isCanSendRLR) return;
     firstOpenSeen_ = true;
     isCanSendRLR = false;
     std::string kind = "RLR";
@@ -247,7 +252,10 @@ void SocketHandler::CloseAndReConnectCheck() {
 }
 
 bool SocketHandler::MayReconnect() const {
-    return (socketState == SocketState::Close || socketState == SocketState::Error) && IsOnline() &&
+    // Before any mode is chosen (the first connection was refused) the game
+    // goes on trying; an offline match or tournament choice stops it.
+    const bool wanted = IsOnline() || (GS::Inst && GS::Inst->gameMode == kNoGameMode);
+    return (socketState == SocketState::Close || socketState == SocketState::Error) && wanted &&
            !ServerInMaintenance();
 }
 

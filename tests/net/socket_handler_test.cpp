@@ -35,8 +35,25 @@ TEST_F(SocketHandlerTest, CreateInitConnectFollowOneSecondApart) {
     EXPECT_EQ(fake->connects, 0);
     Run(1.0f);  // Connect
     EXPECT_EQ(fake->connects, 1);
-    EXPECT_EQ(gs->gameMode, GameMode::Online);
     EXPECT_TRUE(handler->isKeepAliveRunning());
+    // Online only once the connection is open: a refused one leaves the lobby offline.
+    EXPECT_NE(gs->gameMode, GameMode::Online);
+    fake->Fire("open");
+    EXPECT_EQ(gs->gameMode, GameMode::Online);
+}
+
+TEST_F(SocketHandlerTest, ARefusedFirstConnectionIsTriedAgainAndItsOpenIsTheFirst) {
+    handler->Create();
+    Run(2.05f);
+    ASSERT_EQ(fake->connects, 1);
+    for (int attempt = 2; attempt <= 3; ++attempt) {
+        fake->Fire("error");
+        fake->Fire("close");
+        EXPECT_EQ(gs->gameMode, kNoGameMode);
+        ASSERT_TRUE(RunUntil([&] { return fake->connects >= attempt; }, 10)) << attempt;
+    }
+    fake->Fire("open");
+    EXPECT_EQ(gs->gameMode, GameMode::Online);
 }
 
 TEST_F(SocketHandlerTest, SetUpDelaysAreGameTime) {
