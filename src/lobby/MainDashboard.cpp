@@ -21,6 +21,7 @@
 #include "lobby/UIHeader.h"
 #include "match/Constant.h"
 #include "net/SocketEventReceiver.h"
+#include "net/TennisConfig.h"
 #include "net/TimerController.h"
 #include "services/SoundManager.h"
 #include "ui/AlertTexts.h"
@@ -245,7 +246,7 @@ void MainDashboard::OnButtonClick(const std::string& str) {
         isCanClick = true;
     } else if (str == "RT") {
         isCanClick = true;
-        std::string address = hooks.rateAddress ? hooks.rateAddress() : "";
+        std::string address = hooks.rateAddress ? hooks.rateAddress() : RateAddress();
         if (address.empty())
             engine::log::Info("MainDashboard: no store page to rate the game");
         else
@@ -257,6 +258,17 @@ void MainDashboard::OnButtonClick(const std::string& str) {
         if (waiting && NeedsServer("collecting free coins"))
             ServerRequests::Send(ServerRequests::Envelope("CB"));
     }
+}
+
+std::string MainDashboard::RateAddress() {
+    const TennisConfig* config = TennisConfig::Inst;
+    if (!config) return "";
+    return config->IsIPhone() ? config->RateME_iOS : config->RateME_Android;
+}
+
+int MainDashboard::DailyBonusRackets() {
+    if (hooks.dailyBonusRackets) return hooks.dailyBonusRackets();
+    return TennisConfig::Inst ? TennisConfig::Inst->dailyRacket : 0;
 }
 
 std::string MainDashboard::ShareText(std::string_view gameName, std::string_view link) {

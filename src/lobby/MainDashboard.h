@@ -126,6 +126,10 @@ class MainDashboard : public engine::Object, public engine::Singleton<MainDashbo
 
     // The texts the dashboard writes.
     static std::string ShareText(std::string_view gameName, std::string_view link);
+    // The store page the rate button opens and the daily bonus's rackets, as
+    // the server's configuration says.
+    static std::string RateAddress();
+    static int DailyBonusRackets();
     static std::string DailyRacketText(int rackets);
 
     // What the dashboard asks of the rest of the game (the lobby and the app
@@ -133,7 +137,8 @@ class MainDashboard : public engine::Object, public engine::Singleton<MainDashbo
     struct Hooks {
         // whether a tournament is being played
         std::function<bool()> tournamentRunning;
-        // the remote configuration
+        // the remote configuration (unset: the game's name and TennisConfig's
+        // daily bonus rackets and store page)
         std::function<std::string()> gameName;
         std::function<int()> dailyBonusRackets;
         std::function<std::string()> rateAddress;

@@ -70,8 +70,7 @@ void MainDashboard::StartUpOnline() {
     if (gs.userInfo.dailyMagic && !tournamentRunning) {
         gs.userInfo.dailyMagic = false;
         isTap = false;
-        SetText(MagicRacketTxt,
-                DailyRacketText(hooks.dailyBonusRackets ? hooks.dailyBonusRackets() : 0));
+        SetText(MagicRacketTxt, DailyRacketText(DailyBonusRackets()));
         Scale(MagicScreen, 1);
     }
     // 5-6: maintenance ends the start-up here

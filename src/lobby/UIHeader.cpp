@@ -22,6 +22,7 @@
 #include "engine/ui/RichText.h"
 #include "net/LoginProcess.h"
 #include "net/SocketEventReceiver.h"
+#include "net/SocketHandler.h"
 #include "services/Avatars.h"
 #include "ui/ClickSound.h"
 #include "ui/FlyingCopy.h"
@@ -288,7 +289,9 @@ void UIHeader::OnButtonClick(int id) {
             break;
         case kInviteOption: {
             ShowLoading();
-            bool social = hooks.socialSession && hooks.socialSession();
+            bool social = hooks.socialSession
+                              ? hooks.socialSession()
+                              : LoginProcess::Inst && LoginProcess::Inst->Session == "FB";
             gs->isCanTouchUI = true;
             if (social) {
                 if (prefs::GetString(prefs::PER).find("user_friends") == std::string::npos) {
@@ -340,7 +343,10 @@ void UIHeader::OnFBLoginClicked(const std::string& arg) {
 void UIHeader::OnReConnectWithFB() {
     if (!GS::Inst) return;
     GS::Inst->LoadNextScene(scene::Menu);
-    if (hooks.reconnectSocial) hooks.reconnectSocial();
+    if (hooks.reconnectSocial)
+        hooks.reconnectSocial();
+    else if (SocketHandler::Inst)
+        SocketHandler::Inst->FBReconnecting();
 }
 
 void UIHeader::LoadPreviousScreen() {

@@ -96,6 +96,7 @@ class UIHeader : public engine::Object, public engine::Singleton<UIHeader> {
         std::function<void()> emptyBetList;       // online: the bet list (option taps)
         std::function<void(int)> setBuddiesList;  // Buddies.ListIndex
         std::function<void()> showMissingPermission;
+        // unset: LoginProcess's session is "FB" / the socket session's social reconnect
         std::function<bool()> socialSession;     // the login is the social network's
         std::function<void()> reconnectSocial;   // LoginProcess LastCallFB, socket closed
         std::function<void()> showProfileAgain;  // ProfileScreen.SetAway(false)

@@ -12,7 +12,7 @@ class FreeCoinsEndToEnd : public nettest::OnlinePlay {};
 
 TEST_F(FreeCoinsEndToEnd, TheLobbyCountsDownCollectsAndTheBankKeepsItThroughRestarts) {
     const std::vector<std::string> oneMinute = {"--free_coin_minutes=1", "--free_coin_coins=25",
-                                                "--starting_coins=1000"};
+                                                "--starting_coins=1000", "--daily_bonus_rackets=2"};
     StartServer(oneMinute);
     nettest::ChildProcess& first = StartGame("player", R"(until-scene Login 60
 until-visible GuestBtn 5
@@ -23,6 +23,7 @@ click GuestPlayBtn
 until-scene Menu 30
 until-text "1,000" 10
 until-visible MagicClaim 10
+expect-text "You have got 2 FREE"
 wait-real 1
 click MagicClaim
 wait-real 2
@@ -46,7 +47,7 @@ quit 0
 )");
     ASSERT_EQ(again.Wait(std::chrono::seconds(90)), 0) << again.output();
     EXPECT_NE(again.output().find(R"("coins":1025)"), std::string::npos) << again.output();
-    EXPECT_NE(again.output().find(R"("rackets":1)"), std::string::npos) << again.output();
+    EXPECT_NE(again.output().find(R"("rackets":2)"), std::string::npos) << again.output();
     EXPECT_NE(again.output().find(R"("dailybonus":false)"), std::string::npos) << again.output();
 }
 
