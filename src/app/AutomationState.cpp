@@ -17,6 +17,7 @@ namespace app {
 
 namespace {
 bool autoplay = false;
+constexpr float kOnlineReturnRate = 0.7f;
 
 // The built-in player's part of an online toss: it calls "head" when asked
 // to call and serves when it has won, once each time the buttons come up;
@@ -137,6 +138,9 @@ void SetAutoplay(bool on) {
 void AttachAutoplay(TableTennisScene& match) {
     AutoPlayer::Options options;
     options.seed = engine::Random::Range(1, 1 << 30);
+    // Two built-in players who return every ball never end a rally: online
+    // each lets some pass.
+    if (GS::Inst && GS::Inst->gameMode == GameMode::Online) options.returnRate = kOnlineReturnRate;
     match.Attach(std::make_unique<AutoPlayer>(match.objects(), options));
 }
 bool AutoplayOn() {
