@@ -26,6 +26,16 @@ class OnlinePlay : public ::testing::Test {
     static constexpr const char* kKey = "E2E-key-0123456789abcdefghijklmn";
     static constexpr const char* kIv = "E2E-iv-012345678";
 
+    // The start of a script for a game with no stored session: the login
+    // screen, the guest button and its confirmation, the lobby.
+    static constexpr const char* kGuestSignIn =
+        "until-scene Login 90\n"
+        "until-visible GuestBtn 10\n"
+        "click GuestBtn\n"
+        "until-visible GuestPlayBtn 5\n"
+        "click GuestPlayBtn\n"
+        "until-scene Menu 60\n";
+
     static std::string ServerBinary() { return std::string(TT_BINARY_DIR) + "/server/tt-server"; }
     static std::string GameBinary() { return std::string(TT_BINARY_DIR) + "/src/app/tabletennis"; }
 

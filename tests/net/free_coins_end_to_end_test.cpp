@@ -14,14 +14,8 @@ TEST_F(FreeCoinsEndToEnd, TheLobbyCountsDownCollectsAndTheBankKeepsItThroughRest
     const std::vector<std::string> oneMinute = {"--free_coin_minutes=1", "--free_coin_coins=25",
                                                 "--starting_coins=1000", "--daily_bonus_rackets=2"};
     StartServer(oneMinute);
-    nettest::ChildProcess& first = StartGame("player", R"(until-scene Login 60
-until-visible GuestBtn 5
-click GuestBtn
-until-visible GuestPlayBtn 5
-wait-real 1
-click GuestPlayBtn
-until-scene Menu 30
-until-text "1,000" 10
+    nettest::ChildProcess& first =
+        StartGame("player", std::string(kGuestSignIn) + R"(until-text "1,000" 10
 until-visible MagicClaim 10
 expect-text "You have got 2 FREE"
 wait-real 1

@@ -56,14 +56,6 @@ class LoginEndToEnd : public nettest::OnlinePlay {
 
     static inline const engine::Json kOffline = {
         {"name", "Offline Olly"}, {"coin", "777"}, {"frds", "2"}, {"racket", "3"}};
-
-    static constexpr const char* kGuestSignIn =
-        "until-scene Login 90\n"
-        "until-visible GuestBtn 10\n"
-        "click GuestBtn\n"
-        "until-visible GuestPlayBtn 5\n"
-        "click GuestPlayBtn\n"
-        "until-scene Menu 60\n";
 };
 
 TEST_F(LoginEndToEnd, AGuestSignsInAndIsSignedInAgainOnTheNextStart) {

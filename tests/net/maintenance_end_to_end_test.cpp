@@ -22,15 +22,7 @@ class MaintenanceEndToEnd : public nettest::OnlinePlay {
 
     // Signs a new guest in and quits; the data folder keeps the session.
     void SignUpGuest(const std::string& name) {
-        nettest::ChildProcess& game = StartGame(name, R"(until-scene Login 60
-until-visible GuestBtn 5
-click GuestBtn
-until-visible GuestPlayBtn 5
-wait-real 1
-click GuestPlayBtn
-until-scene Menu 30
-quit 0
-)");
+        nettest::ChildProcess& game = StartGame(name, std::string(kGuestSignIn) + "quit 0\n");
         ASSERT_EQ(game.Wait(std::chrono::seconds(90)), 0) << game.output();
     }
 };
