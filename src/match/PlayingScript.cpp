@@ -193,8 +193,11 @@ void PlayingScript::ApplyStartPositions(Vec3 up, Vec3 op) {
 
 engine::Routine PlayingScript::SetTheBallAndstartGame() {
     SetTheBallsetUp();
+    const int rally = ralliesStarted_;
     co_await engine::WaitSeconds(kBallSetUpWait);
     if (Constant::_isLive) co_await engine::WaitUntil([] { return Constant::time_start_stop; });
+    // Decided already (a decision kept for this rally), or replaced: nothing to play.
+    if (rally != ralliesStarted_ || (Constant::_isLive && !pointPending_)) co_return;
     ResetVariable();
     if (Constant::service_turn == Turn::Opp_turn) {
         if (!Constant::_isLive) {
@@ -225,6 +228,16 @@ void PlayingScript::InstatiateBallAtPosition(Vec3 position) {
     ballfalldown = false;
     pointPending_ = true;
     if (MatchHooks::player) MatchHooks::player->avoidCollision();
+    if (deferred_) {
+        const engine::Json decision = std::move(*deferred_);
+        deferred_.reset();
+        engine::log::Info("a decision kept for this rally is applied");
+        if (engine::json::ReadText(decision, "en").value_or("") == "LETR") {
+            LET_Response();
+        } else {
+            SLR_Response(decision);
+        }
+    }
 }
 
 void PlayingScript::DestroyTheBall() {
@@ -275,7 +288,7 @@ void PlayingScript::Score(const std::string& text) {
 
 void PlayingScript::SLR_Response(const engine::Json& message) {
     if (!pointPending_) {
-        engine::log::Warning("SLRR: no point is pending on this phone; dropped");
+        DeferOrDrop(message);
         return;
     }
     if (!message.is_object()) {
@@ -333,7 +346,7 @@ void PlayingScript::SLR_Response(const engine::Json& message) {
 
 void PlayingScript::LET_Response() {
     if (!pointPending_) {
-        engine::log::Warning("LETR: no point is pending on this phone; dropped");
+        DeferOrDrop(engine::Json{{"en", "LETR"}});
         return;
     }
     EndPendingPoint();
@@ -343,7 +356,22 @@ void PlayingScript::LET_Response() {
 // The server has decided the rally: this phone's ball reports nothing more.
 void PlayingScript::EndPendingPoint() {
     pointPending_ = false;
+    rallyOpened_ = false;
     ballfalldown = true;
+}
+
+void PlayingScript::OnRallyClock() {
+    if (!pointPending_) rallyOpened_ = true;
+}
+
+void PlayingScript::DeferOrDrop(const engine::Json& envelope) {
+    const std::string code = engine::json::ReadText(envelope, "en").value_or("SLRR");
+    if (rallyOpened_ && !deferred_) {
+        engine::log::Info(code + ": the next rally's decision; kept until its ball exists");
+        deferred_ = envelope;
+        return;
+    }
+    engine::log::Warning(code + ": no point is pending on this phone; dropped");
 }
 
 // ---- centre text and labels ---------------------------------------------------------------

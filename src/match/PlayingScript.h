@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ class PlayingScript : public engine::Object, public engine::Singleton<PlayingScr
     void SLR_Response(const engine::Json& message);
     // The server accepted a let ("LETR"), under the same rule.
     void LET_Response();
+    // The server's shot clock started ("TIME_START"). Once a decision has
+    // been applied, a clock means the server has opened its next rally: a
+    // decision that then comes while this phone is still between rallies
+    // belongs to that rally and is kept until its ball exists.
+    void OnRallyClock();
     // A rally's ball exists and the server has not decided its point yet.
     bool pointPending() const { return pointPending_; }
 
@@ -134,6 +140,8 @@ class PlayingScript : public engine::Object, public engine::Singleton<PlayingScr
     engine::Routine ClockRoutine(float time);
     void OnFrame();
     void EndPendingPoint();
+    // Keeps a decision for the next rally, or drops a repeat of the last one.
+    void DeferOrDrop(const engine::Json& envelope);
 
     MatchScene& scene_;
     std::unique_ptr<Ball> ball_;
@@ -144,4 +152,6 @@ class PlayingScript : public engine::Object, public engine::Singleton<PlayingScr
     std::vector<std::string> shownTexts_;
     int ralliesStarted_ = 0;
     bool pointPending_ = false;
+    bool rallyOpened_ = false;  // a server clock since the last decision
+    std::optional<engine::Json> deferred_;
 };

@@ -31,7 +31,10 @@ void TimeStart(const Json& envelope) {
     engine::Time::setTimeScale(1);
     Constant::time_start_stop = true;
     PlayingScript* ps = PlayingScript::Inst;
-    if (ps) ps->StopTimer();
+    if (ps) {
+        ps->StopTimer();
+        ps->OnRallyClock();
+    }
     engine::json::FieldReader r(envelope, "TIME_START");
     std::string uid;
     float seconds = 0;

@@ -11,7 +11,8 @@
 //   "TIME_STOP", "TIME_OUT" - the clock stops and the go-ahead is cleared;
 //   "CLR"      - a relayed stroke or start positions (Ball::ReceiveStroke);
 //   "SLRR", "LETR" - the server's decision on the rally, applied only while
-//                a point is pending on this phone (once per rally);
+//                a point is pending on this phone (once per rally; one for the
+//                server's next rally, after its clock, waits for that rally);
 //   "FTR"      - nothing (the serve reaches the other phone as its "CLR").
 //
 // Made with the match scene and destroyed with it; main thread only.

@@ -199,6 +199,31 @@ TEST_F(MatchMessages, ADecisionIsTakenOncePerRally) {
     EXPECT_TRUE(ps.pointPending());  // the next rally's point
 }
 
+TEST_F(MatchMessages, TheNextRallysDecisionWaitsWhileThisPhoneIsStillBetweenRallies) {
+    // This phone is slow: the server has played its next rally (the clock
+    // ran out) while the last point's texts are still shown here.
+    StartRally();
+    const int rallies = ps.ralliesStarted();
+    Push(Decision(1, 0));
+    rig.Run(0.5f);
+    Push(Json{{"en", "TIME_START"}, {"UID", "them"}, {"st", 10}});
+    Push(Json{{"en", "TIME_OUT"}});
+    Push(Decision(2, 0));
+    EXPECT_EQ(rig.gs().gameInfo.UserScore, 1);  // kept, not applied yet
+    Push(Decision(2, 0));                       // a repeat of it: dropped
+    ASSERT_TRUE(rig.RunUntil([&] { return ps.ralliesStarted() > rallies; }, 20));
+    EXPECT_EQ(rig.gs().gameInfo.UserScore, 2);  // applied once that rally's ball exists
+    EXPECT_FALSE(ps.pointPending());
+    ASSERT_TRUE(rig.RunUntil([&] { return ps.ralliesStarted() > rallies + 1; }, 20));
+    rig.Run(5);
+    EXPECT_EQ(ps.ralliesStarted(), rallies + 2);
+    EXPECT_TRUE(ps.pointPending());
+    EXPECT_EQ(rig.gs().gameInfo.UserScore, 2);
+    const Texts& shown = ps.shownTexts();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "1:0"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "2:0"), 1);
+}
+
 TEST_F(MatchMessages, ALetOrAPointBeforeAnyRallyIsDropped) {
     Push(Json{{"en", "LETR"}});
     Push(Decision(3, 0));
