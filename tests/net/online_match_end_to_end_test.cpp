@@ -101,7 +101,8 @@ TEST_F(OnlineMatchEndToEnd, TwoPlayersArePairedTossAndPlayAWholeGameWithTheSameS
 }
 
 TEST_F(OnlineMatchEndToEnd, APlayerAloneIsPairedWithTheComputerPlayerAndPlaysToTheResult) {
-    StartServer({"--robot_wait_seconds=2"});
+    // A computer player that misses more keeps the game short.
+    StartServer({"--robot_wait_seconds=2", "--robot_speed=8"});
     nettest::ChildProcess& a = StartGame("alone", kPlayOneGame);
     ASSERT_EQ(a.Wait(std::chrono::seconds(290)), 0) << a.output();
     const std::vector<Score> points = Points(a.output());
