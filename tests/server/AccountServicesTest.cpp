@@ -198,8 +198,9 @@ TEST(AccountServices, MalformedLoginsAreRefusedAndTheConnectionStays) {
     Line fresh(r);
     fresh.Send(MakeEnvelope("TRACKREPO", {{"gt", 1}, {"start", 0}, {"comp", 0}, {"exit", 0}}));
     EXPECT_FALSE(fresh.SignedIn());
-    EXPECT_TRUE(std::none_of(fresh.seen.begin(), fresh.seen.end(),
-                             [](const Json& e) { return e["data"]["code"] == "TRACKREPO"; }));
+    EXPECT_TRUE(std::none_of(fresh.seen.begin(), fresh.seen.end(), [](const Json& e) {
+        return e.value("data", Json()).is_object() && e["data"].value("code", "") == "TRACKREPO";
+    }));
 }
 
 TEST(AccountServices, MaintenanceRefusesEveryLogin) {
