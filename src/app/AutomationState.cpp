@@ -17,7 +17,7 @@ namespace app {
 
 namespace {
 bool autoplay = false;
-constexpr float kOnlineReturnRate = 0.7f;
+constexpr float kOnlineReturnRate = 0.5f;
 
 // The built-in player's part of an online toss: it calls "head" when asked
 // to call and serves when it has won, once each time the buttons come up;
