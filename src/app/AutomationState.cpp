@@ -1,6 +1,10 @@
 #include "app/AutomationState.h"
 
+#include <optional>
+
+#include "app/UiQuery.h"
 #include "core/GS.h"
+#include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
@@ -20,26 +24,45 @@ bool autoplay = false;
 constexpr float kOnlineReturnRate = 0.5f;
 
 // The built-in player's part of an online toss: it calls "head" when asked
-// to call and serves when it has won, once each time the buttons come up;
+// to call and serves when it has won, once each time the buttons come up, by
+// pressing them as a player would (a press one frame, the release the next);
 // the server decides the rest.
 class AutoToss : public engine::Object {
   public:
+    // Before the frame's input is read, as the platform's own events are.
     AutoToss() {
-        engine::OnUpdate(*this, [this] {
+        engine::OnPreFrame(*this, [this] {
+            if (pressed_) {
+                engine::Input::InjectPointerUp(*pressed_);
+                pressed_.reset();
+                return;
+            }
             TossSelectionPool* toss = TossSelectionPool::Inst;
             if (!toss || !GS::Inst || GS::Inst->gameMode != GameMode::Online) return;
-            ClickOnce(toss->Heads, called_, [toss] { toss->OnButtonClick("head"); });
-            ClickOnce(toss->Service, chosen_, [toss] { toss->OnButtonClick("service"); });
+            PressOnce(toss->Heads, "Canvas/TossSelection/Heads", called_);
+            if (!pressed_) PressOnce(toss->Service, "Canvas/TossSelection/Service", chosen_);
         });
     }
 
   private:
-    template <class Click>
-    static void ClickOnce(const engine::ui::Node& button, bool& done, Click click) {
+    // Presses the button once it has come up fully and can be reached; again
+    // only after it went away.
+    void PressOnce(const engine::ui::Node& button, const std::string& path, bool& done) {
         const bool shown = button.activeInHierarchy() && button.localScale.x >= 1.f;
-        if (shown && !done) click();
-        done = shown;
+        if (!shown) {
+            done = false;
+            return;
+        }
+        if (done) return;
+        std::string why;
+        std::optional<engine::Vec2> at = FindClickable(path, why);
+        if (!at) return;  // covered for a moment (a banner, a fade): the next frame tries again
+        engine::Input::InjectPointerMove(*at);
+        engine::Input::InjectPointerDown(*at);
+        pressed_ = at;
+        done = true;
     }
+    std::optional<engine::Vec2> pressed_;
     bool called_ = false, chosen_ = false;
 };
 std::unique_ptr<AutoToss> autoToss;
@@ -90,7 +113,13 @@ engine::Json StateJson() {
                       {"OppScore", g.OppScore},
                       {"UserFinalPoint", g.UserFinalPoint},
                       {"OppFinalPoint", g.OppFinalPoint}};
+        s["user"] = {{"id", gs->userInfo.ID},
+                     {"coins", gs->userInfo.Coins},
+                     {"rackets", gs->userInfo.Rackets}};
     }
+    // What the lobby's header shows, when it is on screen.
+    if (engine::ui::Node* coins = FindVisible("Canvas/Header/TxtCoin"); coins && coins->text)
+        s["header"] = {{"coins", coins->text->value}};
     s["rally"] = {
         {"player_score", Constant::player_score},   {"opp_score", Constant::opp_score},
         {"playerwin_set", Constant::playerwin_set}, {"oppwin_set", Constant::oppwin_set},
