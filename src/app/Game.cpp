@@ -15,6 +15,7 @@
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
+#include "engine/services/Application.h"
 #include "engine/services/CurlHttp.h"
 #include "engine/services/DataDir.h"
 #include "engine/services/FileSecretStore.h"
@@ -150,7 +151,8 @@ void Game::Frame(float realDelta) {
 }
 
 bool Game::finished() const {
-    return frontEnd_->quitRequested() || (runner_ && runner_->finished());
+    return frontEnd_->quitRequested() || engine::Application::QuitRequested() ||
+           (runner_ && runner_->finished());
 }
 
 int Game::exitStatus() const {

@@ -83,8 +83,8 @@ void TossSelectionPool::SearchRandomOpponent() {
     ScaleOut(Globle);
     ScaleIn(SearchingOpp);
     if (FrndReqAlertBox::Inst) FrndReqAlertBox::Inst->HideAlert();
-    HomeBtn.active = false;
     Devider.active = false;
+    searchStarted_ = true;
     StartSearchAnimation();
 }
 
@@ -144,7 +144,6 @@ void TossSelectionPool::OnReceivedPlayersData(const engine::Json& msg) {
     if (!c.Get("un", name)) return;
     gs->OppInfo.Name = name;
     if (FrndReqAlertBox::Inst) FrndReqAlertBox::Inst->HideAlert();
-    HomeBtn.active = false;
     OppIconLoader->LoadIMG(picture, false);
     SetText(OppNameTxt, engine::ui::EscapeRichText(name));
     gs->curInningInfo.OppName = name;
@@ -344,6 +343,9 @@ void TossSelectionPool::OnReceiveGCR(const engine::Json& msg) {
     ScaleOut(Service);
     ScaleOut(Pass);
     gs->gameMode = GameMode::Online;
+    // The match exists now and the stakes are held; its scene loads in a
+    // moment, and from there the way out is the match's own.
+    HomeBtn.active = false;
     After("StartMatch", kStartDelay, [this] { StartMatch(); });
 }
 
@@ -368,7 +370,7 @@ void TossSelectionPool::RegisterMessages() {
 
 void TossSelectionPool::OnReceivedChallenge(const engine::Json& msg) {
     GS* gs = GS::Inst;
-    if (!gs || gs->isTournament || !HomeBtn.active) return;
+    if (!gs || gs->isTournament || beingMatched()) return;
     auto data = Data(msg, "FPRR");
     if (!data) return;
     engine::Json comp;
@@ -434,7 +436,7 @@ void TossSelectionPool::HandleRematch() {
         if (hooks.setMatchTitle) hooks.setMatchTitle(MatchTitleText(true, previous.targetSets));
         TennisEventManager::OpenScreen(screen::TossSelection);
         if (FrndReqAlertBox::Inst) FrndReqAlertBox::Inst->HideAlert();
-        HomeBtn.active = false;
+        isOpponentMatch = true;
         SetText(OppNameTxt, engine::ui::EscapeRichText(gs->OppInfo.Name));
         OpenPlayerMatchMaking();
         return;

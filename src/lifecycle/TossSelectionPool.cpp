@@ -142,6 +142,10 @@ bool TossSelectionPool::Mine(const std::string& flag, const std::string& id) con
 
 // ---- opening and resetting -------------------------------------------------
 
+bool TossSelectionPool::beingMatched() const {
+    return isOpponentMatch || searchStarted_;
+}
+
 void TossSelectionPool::Reset() {
     if (hooks.mainAvatarSprite) tossavatar.image->sprite = hooks.mainAvatarSprite();
     engine::CancelInvoke(*this);
@@ -160,6 +164,7 @@ void TossSelectionPool::Reset() {
         Hide(*node);
     Coin3D.Hide();
     stage_ = Stage::Idle;
+    searchStarted_ = false;
 }
 
 void TossSelectionPool::OnOpenScreen(const std::string& name) {
@@ -175,14 +180,16 @@ void TossSelectionPool::OnOpenScreen(const std::string& name) {
     if (DataAlert::Inst) DataAlert::Inst->ShowAlert(false);
     screen.localScale = engine::Vec3::one();
     if (hooks.setHeaderActive) hooks.setHeaderActive(false);
+    // The home button stays usable through the search and the toss: leaving
+    // is always answered by the server ("PRC" -> "PRCR").
+    HomeBtn.active = true;
     GS* gs = GS::Inst;
     if (gs && gs->isTossSelPending) {
+        // A toss resumed after a new sign-in: the opponent is known.
         gs->isTossSelPending = false;
+        isOpponentMatch = true;
         if (FrndReqAlertBox::Inst) FrndReqAlertBox::Inst->HideAlert();
-        HomeBtn.active = false;
         OpenPlayerMatchMaking();
-    } else {
-        HomeBtn.active = true;
     }
     if (hooks.hideOnlineFriends) hooks.hideOnlineFriends();
 }
@@ -239,7 +246,6 @@ void TossSelectionPool::OpenPlayerMatchMaking() {
     ScaleOut(FBFrndz);
     ScaleOut(Globle);
     if (User.localScale.x < 0.8f) {
-        HomeBtn.active = false;
         ScaleIn(User, 0.5f);
         ScaleIn(Opponent, 0.5f);
     }

@@ -14,6 +14,8 @@
 // Every screen event resets the screen: its timed steps and the tweens of its
 // panels stop, its panels hide; for "TossSelection" it then shows itself. The
 // 15 s time-out of the waiting indicator is the only timer a reset leaves.
+// The home button ("BackToLobby.OnBackToLobby") stays usable through the
+// search and the toss; it goes only once "GCR" has created the match.
 // Offline, each call and each choice is taken once: a second tap while the
 // coin flies or the match is being set up does nothing.
 //
@@ -60,9 +62,11 @@ class TossSelectionPool : public engine::Object, public engine::Singleton<TossSe
     ~TossSelectionPool() override;
 
     // ---- state ----
-    bool isOpponentMatch = false;  // the server paired this player ("PD")
-    std::string MySelection;       // last call here: "head", "tail", "service", "pass"
-    bool isSelectedByME = false;   // this player made the current toss call
+    // The server paired this player ("PD"), or the opponent is known (a
+    // resumed or rematch toss); cleared when the player leaves.
+    bool isOpponentMatch = false;
+    std::string MySelection;      // last call here: "head", "tail", "service", "pass"
+    bool isSelectedByME = false;  // this player made the current toss call
 
     // ---- view ----
     engine::ui::Node& screen;
@@ -103,6 +107,9 @@ class TossSelectionPool : public engine::Object, public engine::Singleton<TossSe
 
     bool isShown() const;
     bool searching() const { return swing_.running(); }
+    // Searching for a random opponent ("PR" sent) or paired with one: a
+    // challenge that arrives now is not offered.
+    bool beingMatched() const;
     // Offline: where the local toss is.
     enum class Stage { Idle, Calling, Flipping, Choosing, Starting };
     Stage stage() const { return stage_; }
@@ -152,4 +159,5 @@ class TossSelectionPool : public engine::Object, public engine::Singleton<TossSe
     TimerOwner waitingTimer_;  // survives the screen's reset
     engine::Tween swing_;
     Stage stage_ = Stage::Idle;
+    bool searchStarted_ = false;  // "PR" sent since the last reset
 };

@@ -1,26 +1,19 @@
 #include "lobby/LobbyScreens.h"
 
-#include "core/ScreenNames.h"
-#include "core/TennisEventManager.h"
-#include "engine/Log.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Handlers.h"
 #include "engine/ui/Node.h"
 #include "lifecycle/TossSelectionPool.h"
+#include "lobby/BackToLobby.h"
 #include "lobby/CoinToBat.h"
 #include "lobby/MainDashboard.h"
 #include "lobby/NotEnought.h"
+#include "lobby/RejoinAlert.h"
 #include "lobby/SelectCoin.h"
 #include "lobby/UIHeader.h"
-#include "ui/ClickSound.h"
 #include "ui/DataAlert.h"
 #include "ui/FrndReqAlertBox.h"
 #include "ui/Help.h"
 #include "ui/UIAlert.h"
-
-namespace {
-constexpr const char* kHomeHandler = "BackToLobby.OnBackToLobby";
-}
 
 LobbyScreens::LobbyScreens(engine::ui::Canvas& canvas, engine::graph::Node& viewRoot)
     : canvas_(canvas) {
@@ -42,11 +35,15 @@ LobbyScreens::LobbyScreens(engine::ui::Canvas& canvas, engine::graph::Node& view
     toss_ = std::make_unique<TossSelectionPool>(layout.Require("TossSelection"), viewRoot);
     header_ = std::make_unique<UIHeader>(layout.Require("Header"), canvas, racketPrefab_);
     dashboard_ = std::make_unique<MainDashboard>(canvas);
+    backToLobby_ = std::make_unique<BackToLobby>(layout.Require("BackToLobbyAlert"));
+    rejoinAlert_ = std::make_unique<RejoinAlert>(layout.Require("RejoinAlert"));
     Connect();
 }
 
 LobbyScreens::~LobbyScreens() {
     Disconnect();
+    rejoinAlert_.reset();
+    backToLobby_.reset();
     dashboard_.reset();
     header_.reset();
     selectCoin_.reset();
@@ -97,19 +94,6 @@ void LobbyScreens::Connect() {
     MainDashboard::hooks.newPlayStart = [bets](float stake) { bets->NewPlayStart(stake); };
     MainDashboard::hooks.betScreenScale = [bets] { return bets->_rectTrans.localScale.x; };
     MainDashboard::hooks.missingConnection = missing;
-
-    // Leaving the toss screen: until the rematch-and-leave screens join the
-    // lobby, a player who has no opponent yet goes back to the dashboard.
-    if (!engine::ui::Handlers::Has(kHomeHandler)) {
-        engine::ui::Handlers::Register(*this, kHomeHandler, [toss](const std::string&) {
-            PlayClickSound();
-            if (toss->isOpponentMatch) {
-                engine::log::Info("TossSelection: an opponent is already found; staying");
-                return;
-            }
-            TennisEventManager::OpenScreen(screen::DashBoard);
-        });
-    }
 }
 
 void LobbyScreens::Disconnect() {

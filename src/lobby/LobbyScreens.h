@@ -1,9 +1,10 @@
 #pragma once
 // Every screen of the lobby scene "Menu", made over its canvas (the layout
 // assets/layouts/Menu.json) and its 3D view (the toss coin), and joined to
-// each other: the header, the dashboard, the toss screen, the dialogs and the
-// economy's small screens. Start() runs the dashboard's start-up; it is
-// called once, after everything exists. Destroying the object destroys the
+// each other: the header, the dashboard, the toss screen, the dialogs, the
+// economy's small screens, the ways out of the lobby and the rejoin notice.
+// Start() runs the dashboard's start-up; it is called once, after everything
+// exists. Destroying the object destroys the
 // screens and takes back every hook they were given.
 //
 // A layout that lacks a node these screens need throws engine::ui::LayoutError
@@ -28,12 +29,14 @@ class Canvas;
 class Node;
 }  // namespace engine::ui
 
+class BackToLobby;
 class CoinToBat;
 class DataAlert;
 class FrndReqAlertBox;
 class Help;
 class MainDashboard;
 class NotEnought;
+class RejoinAlert;
 class SelectCoin;
 class TossSelectionPool;
 class UIAlert;
@@ -56,6 +59,8 @@ class LobbyScreens : public engine::Object {
     TossSelectionPool& toss() { return *toss_; }
     UIHeader& header() { return *header_; }
     SelectCoin& selectCoin() { return *selectCoin_; }
+    BackToLobby& backToLobby() { return *backToLobby_; }
+    RejoinAlert& rejoinAlert() { return *rejoinAlert_; }
 
     static inline std::function<void()> onMissingConnection;
 
@@ -77,4 +82,6 @@ class LobbyScreens : public engine::Object {
     std::unique_ptr<SelectCoin> selectCoin_;
     std::unique_ptr<TossSelectionPool> toss_;
     std::unique_ptr<MainDashboard> dashboard_;
+    std::unique_ptr<BackToLobby> backToLobby_;
+    std::unique_ptr<RejoinAlert> rejoinAlert_;
 };

@@ -36,6 +36,9 @@
 // the free-coin state on the first lobby start and after "CBR", and shows the
 // maintenance box when "Mmn" arrives in the lobby.
 //
+// The device's back key, while the dashboard is shown and no toss screen or
+// exit question is over it, asks whether to exit the game (BackToLobby).
+//
 // Nodes: the screen "Dashboard" with "mainavatar", "TxtFieldUserName",
 // "OnlinePanel", "NwtScreen" with "NwtTowerIcon", "ColletCoinScreen" with
 // "TimerTxt", "GainedcoinsTxt", "CollectCoinsBtn" and "CoinKit",
@@ -152,7 +155,6 @@ class MainDashboard : public engine::Object, public engine::Singleton<MainDashbo
         std::function<void()> closeProfileScreens;
         std::function<void()> showAnotherLoginAlert;
         std::function<void()> refreshBadges;
-        std::function<void(const std::string& text)> openExitDialog;
         std::function<void()> missingConnection;  // no game server for an online step
     };
     static inline Hooks hooks;

@@ -15,6 +15,7 @@
 #include "engine/ui/Node.h"
 #include "engine/ui/NodeTweens.h"
 #include "lifecycle/TossSelectionPool.h"
+#include "lobby/BackToLobby.h"
 #include "lobby/MainDashboard.h"
 #include "lobby/NotEnought.h"
 #include "lobby/UIHeader.h"
@@ -175,11 +176,14 @@ void MainDashboard::EveryFrame() {
     CollectCoinsBtn.button->interactable = waiting > 0;
     CoinKit.active = waiting > 0;
     if (timers && timers->isRunningMMN) SetText(MMNTimerTxt, timers->MMNTimer);
+    // The back key asks to exit the game only from the dashboard itself: not
+    // over the toss screen, another screen or a question already open.
+    if (!engine::Input::backPressed()) return;
     bool tossHidden =
         !TossSelectionPool::Inst || TossSelectionPool::Inst->screen.localScale.x < 0.5f;
-    if (engine::Input::backPressed() && tossHidden && hooks.openExitDialog) {
-        root.localScale = engine::Vec3::one();
+    BackToLobby* exit = BackToLobby::Inst;
+    if (tossHidden && root.localScale.x >= 1 && exit && exit->isCanExit) {
         ResetTouch(false);
-        hooks.openExitDialog("Are you sure you want to exit this game?");
+        exit->AskToExitGame();
     }
 }

@@ -58,7 +58,7 @@ TEST_F(TossOffline, FaceToFaceWithANewRobotThenTheCall) {
     EXPECT_TRUE(Shown(toss_->User));
     EXPECT_TRUE(Shown(toss_->Opponent));
     EXPECT_TRUE(Shown(toss_->VSLbl));
-    EXPECT_FALSE(toss_->HomeBtn.active);
+    EXPECT_TRUE(toss_->HomeBtn.active);  // nothing is at stake offline
 }
 
 TEST_F(TossOffline, AReplayKeepsTheRobot) {

@@ -49,7 +49,8 @@ TEST_F(TossOnline, RandomOpponentSendsPROnceAndSearches) {
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(lastSent(), Msg(R"({"en":"PR","data":{"speed":1,"type":"3","coins":"250"}})"));
     EXPECT_FALSE(gs_->isCanTouchUI);
-    EXPECT_FALSE(toss_->HomeBtn.active);
+    EXPECT_TRUE(toss_->HomeBtn.active);  // the player may leave the queue
+    EXPECT_TRUE(toss_->beingMatched());
     Seconds(0.6f);
     EXPECT_TRUE(Shown(toss_->SearchingOpp));
     Seconds(0.2f);
@@ -86,7 +87,7 @@ TEST_F(TossOnline, OpponentFoundShowsBothPlayersAndTheStakes) {
     EXPECT_EQ(TextOf(toss_->UserCoinTxt), "250");
     EXPECT_EQ(TextOf(toss_->OppCoinTxt), "250");
     EXPECT_FALSE(toss_->searching());
-    EXPECT_FALSE(toss_->HomeBtn.active);
+    EXPECT_TRUE(toss_->HomeBtn.active);  // leaving now asks first
     Seconds(1.1f);
     EXPECT_TRUE(Shown(toss_->User));
     EXPECT_TRUE(Shown(toss_->Opponent));
@@ -252,6 +253,7 @@ TEST_F(TossOnline, TheMatchHandOverFillsBothPlayersWhicheverObjectIsOurs) {
     EXPECT_TRUE(Constant::Serviceside);
     EXPECT_FALSE(Constant::First_Service);
     EXPECT_EQ(gs_->gameMode, GameMode::Online);
+    EXPECT_FALSE(toss_->HomeBtn.active);  // the match exists; its scene is on the way
     gs_->NextScene = "Menu";
     Seconds(1.1f);
     EXPECT_EQ(gs_->NextScene, "TableTennis");
@@ -286,6 +288,7 @@ TEST_F(TossOnline, AGCRWithAMissingFieldStopsThereAndTheScreenStaysUsable) {
     msg["data"].erase("side");
     toss_->OnReceiveGCR(msg);
     EXPECT_EQ(gs_->OppInfo.ID, "opp-1");  // read before the missing field
+    EXPECT_TRUE(toss_->HomeBtn.active);   // no match started: the player can leave
     gs_->NextScene = "Menu";
     Seconds(1.5f);
     EXPECT_EQ(gs_->NextScene, "Menu");  // no match without its settings
@@ -357,9 +360,12 @@ TEST_F(TossOnline, ChallengesAreIgnoredWhileMatchedOrInATournament) {
     toss_->OnReceivedChallenge(Msg(fprr));
     EXPECT_EQ(gs_->FPRR_ID, "");
     gs_->isTournament = false;
-    toss_->HomeBtn.active = false;
+    toss_->OnButtonClick("Glob");
     toss_->OnReceivedChallenge(Msg(fprr));
-    EXPECT_EQ(gs_->FPRR_ID, "");
+    EXPECT_EQ(gs_->FPRR_ID, "") << "searching";
+    FaceToFace();
+    toss_->OnReceivedChallenge(Msg(fprr));
+    EXPECT_EQ(gs_->FPRR_ID, "") << "paired";
 }
 
 TEST_F(TossOnline, ACancelledChallengeIsReported) {
@@ -385,7 +391,8 @@ TEST_F(TossOnline, TheRematchHandOver) {
     EXPECT_FLOAT_EQ(gs_->curInningInfo.bet_coin, 250);
     EXPECT_EQ(title, "Play Live Match THREE SET");
     EXPECT_EQ(opened_, std::vector<std::string>{"TossSelection"});
-    EXPECT_FALSE(toss_->HomeBtn.active);
+    EXPECT_TRUE(toss_->HomeBtn.active);
+    EXPECT_TRUE(toss_->isOpponentMatch);  // leaving the rematch asks first
     EXPECT_EQ(TextOf(toss_->OppNameTxt), "Sam");
 
     opened_.clear();
@@ -400,7 +407,8 @@ TEST_F(TossOnline, AResumedTossGoesStraightToFaceToFace) {
     gs_->isTossSelPending = true;
     TennisEventManager::OpenScreen("TossSelection");
     EXPECT_FALSE(gs_->isTossSelPending);
-    EXPECT_FALSE(toss_->HomeBtn.active);
+    EXPECT_TRUE(toss_->HomeBtn.active);
+    EXPECT_TRUE(toss_->isOpponentMatch);
     EXPECT_EQ(TextOf(toss_->UserCoinTxt), "250");
 }
 

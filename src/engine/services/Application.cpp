@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 
 std::atomic<UrlOpener*> installed{nullptr};
+std::atomic<bool> quitAsked{false};
 
 constexpr size_t kLongestUrl = 8192;
 
@@ -74,6 +75,19 @@ bool Application::OpenURL(std::string_view url) {
 
 void Application::SetOpener(UrlOpener* opener) {
     installed = opener;
+}
+
+void Application::Quit() {
+    log::Info("the game asked to quit");
+    quitAsked = true;
+}
+
+bool Application::QuitRequested() {
+    return quitAsked;
+}
+
+void Application::ClearQuit() {
+    quitAsked = false;
 }
 
 }  // namespace engine

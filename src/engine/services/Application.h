@@ -1,5 +1,6 @@
 #pragma once
-// Opening an address outside the game (a store page, a web page, a mail link).
+// Opening an address outside the game (a store page, a web page, a mail link),
+// and the game's own request to quit.
 // Only http, https and mailto addresses are opened; the desktop hands them to
 // `xdg-open` as one argument, never through a shell.
 
@@ -49,6 +50,12 @@ class Application {
     // Why an address must not be opened (another scheme, no target, blanks or
     // control characters, an absurd length); nullopt when it may.
     static std::optional<std::string> Refusal(std::string_view url);
+
+    // The game asks to end: the frame loop stops after the current frame and
+    // the app shuts down as when its window closes. ClearQuit is for tests.
+    static void Quit();
+    static bool QuitRequested();
+    static void ClearQuit();
 };
 
 }  // namespace engine
