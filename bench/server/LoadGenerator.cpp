@@ -277,7 +277,7 @@ void LoadGenerator::WaitForQuiet(std::chrono::milliseconds timeout) {
 }
 
 PhaseResult LoadGenerator::Collect(double seconds) {
-    std::vector<std::uint32_t> all;
+    std::vector<double> allMs;
     PhaseResult result;
     result.seconds = seconds;
     for (auto& w : workers_) {
@@ -286,7 +286,7 @@ PhaseResult LoadGenerator::Collect(double seconds) {
         net::post(w->io, [&] {
             result.answers += w->answers;
             result.wrong += w->wrong;
-            all.insert(all.end(), w->latenciesUs.begin(), w->latenciesUs.end());
+            for (std::uint32_t us : w->latenciesUs) allMs.push_back(us / 1000.0);
             w->answers = 0;
             w->wrong = 0;
             w->latenciesUs.clear();
@@ -295,18 +295,21 @@ PhaseResult LoadGenerator::Collect(double seconds) {
         done.get_future().wait();
     }
     result.perSecond = seconds > 0 ? static_cast<double>(result.answers) / seconds : 0;
-    if (!all.empty()) {
-        auto at = [&](double q) {
-            size_t i =
-                std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())));
-            std::nth_element(all.begin(), all.begin() + static_cast<long>(i), all.end());
-            return all[i] / 1000.0;
-        };
-        result.p50Ms = at(0.50);
-        result.p99Ms = at(0.99);
-        result.maxMs = *std::max_element(all.begin(), all.end()) / 1000.0;
-    }
+    result.latency = Summarize(std::move(allMs));
     return result;
+}
+
+PhaseResult LoadGenerator::Measure(std::chrono::milliseconds warmUp,
+                                   std::chrono::milliseconds measured) {
+    std::this_thread::sleep_for(warmUp);
+    shared_->measuring = true;
+    auto start = Clock::now();
+    std::this_thread::sleep_for(measured);
+    shared_->measuring = false;
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    shared_->mode = static_cast<int>(Mode::Idle);
+    WaitForQuiet(std::chrono::seconds(10));
+    return Collect(seconds);
 }
 
 PhaseResult LoadGenerator::RunClosedLoop(std::chrono::milliseconds warmUp,
@@ -319,15 +322,7 @@ PhaseResult LoadGenerator::RunClosedLoop(std::chrono::milliseconds warmUp,
                 for (int i = 0; i < window; ++i) c->SendNext();
         });
     }
-    std::this_thread::sleep_for(warmUp);
-    shared_->measuring = true;
-    auto start = Clock::now();
-    std::this_thread::sleep_for(measured);
-    shared_->measuring = false;
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    shared_->mode = static_cast<int>(Mode::Idle);
-    WaitForQuiet(std::chrono::seconds(10));
-    return Collect(seconds);
+    return Measure(warmUp, measured);
 }
 
 PhaseResult LoadGenerator::RunOpenLoop(std::chrono::milliseconds warmUp,
@@ -343,15 +338,7 @@ PhaseResult LoadGenerator::RunOpenLoop(std::chrono::milliseconds warmUp,
             for (auto& c : raw->clients) c->StartTicking(period, Clock::duration(phase(random)));
         });
     }
-    std::this_thread::sleep_for(warmUp);
-    shared_->measuring = true;
-    auto start = Clock::now();
-    std::this_thread::sleep_for(measured);
-    shared_->measuring = false;
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    shared_->mode = static_cast<int>(Mode::Idle);
-    WaitForQuiet(std::chrono::seconds(10));
-    return Collect(seconds);
+    return Measure(warmUp, measured);
 }
 
 void LoadGenerator::CloseAll() {

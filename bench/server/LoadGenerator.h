@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "LatencyStats.h"
+
 namespace bench {
 
 struct LoadOptions {
@@ -36,9 +38,7 @@ struct PhaseResult {
     std::uint64_t answers = 0;
     std::uint64_t wrong = 0;  // answers that were not what the request asked for
     double perSecond = 0;
-    double p50Ms = 0;
-    double p99Ms = 0;
-    double maxMs = 0;
+    LatencyStats latency;
 };
 
 class LoadGenerator {
@@ -59,6 +59,9 @@ class LoadGenerator {
     struct Worker;
     struct Client;
     struct Shared;
+    // Lets the load started run for `warmUp`, measures it for `measured`, stops
+    // it and waits for the answers still in flight.
+    PhaseResult Measure(std::chrono::milliseconds warmUp, std::chrono::milliseconds measured);
     PhaseResult Collect(double seconds);
     void WaitForQuiet(std::chrono::milliseconds timeout);
 

@@ -9,38 +9,30 @@
 //
 //   tt-match-bench [--matches 1000] [--threads 16] [--server-threads 4] [--seconds 10]
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchPhone.h"
+#include "BenchSetup.h"
+#include "LatencyStats.h"
 #include "ServerProcess.h"
+#include "Watchdog.h"
 #include "engine/Json.h"
-#include "protocol/ClientProtocol.h"
-#include "protocol/Envelope.h"
 
 namespace {
 
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 namespace net = boost::asio;
-using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using engine::Json;
 
@@ -51,102 +43,10 @@ struct Options {
     int seconds = 10;
 };
 
-bool ReadKeys(std::string& key, std::string& iv) {
-    std::ifstream in(TT_DEV_SETTINGS);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto settings = Json::parse(text.str(), nullptr, false);
-    if (!settings.is_object()) return false;
-    key = settings.value("aes_key", "");
-    iv = settings.value("aes_iv", "");
-    return key.size() == 32 && iv.size() == 16;
-}
-
-// One blocking socket.io client that counts the envelopes it reads. Its reads
-// have no time limit of their own: the watchdog in main ends a stuck run.
-class Phone {
-  public:
-    Phone(net::io_context& io, const protocol::EnvelopeCodec& codec) : ws_(io), codec_(codec) {}
-
-    bool Connect(int port) {
-        beast::error_code ec;
-        tcp::endpoint at(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
-        ws_.next_layer().connect(at, ec);
-        if (ec) return false;
-        ws_.next_layer().set_option(tcp::no_delay(true), ec);
-        ws_.handshake("127.0.0.1:" + std::to_string(port), "/socket.io/?EIO=4&transport=websocket",
-                      ec);
-        if (ec) return false;
-        ws_.text(true);
-        protocol_.Begin(protocol::Clock::now());
-        while (!protocol_.joined()) {
-            protocol::ProtocolOutput out;
-            if (!Read(out) || out.close) return false;
-        }
-        return true;
-    }
-
-    bool Send(const std::string& code, const Json& data) {
-        std::optional<Json> sealed = codec_.Seal(protocol::MakeEnvelope(code, data));
-        protocol::ProtocolOutput out;
-        return sealed && protocol_.Emit("req", *sealed, out) && Flush(out);
-    }
-
-    // The next envelope with `code` (those before it only counted); nullopt on
-    // a close or an "ERROR".
-    std::optional<Json> Await(std::string_view code) {
-        for (;;) {
-            while (!pending_.empty()) {
-                Json envelope = std::move(pending_.front());
-                pending_.erase(pending_.begin());
-                std::string got = envelope.value("en", "");
-                if (got == code) return envelope;
-                if (got == "ERROR") return std::nullopt;
-            }
-            protocol::ProtocolOutput out;
-            if (!Read(out) || out.close) return std::nullopt;
-            for (const auto& event : out.events) {
-                if (event.name != "res") continue;
-                std::optional<Json> envelope = codec_.Open(event.argument);
-                if (!envelope) return std::nullopt;
-                ++received;
-                pending_.push_back(std::move(*envelope));
-            }
-        }
-    }
-
-    void Close() {
-        beast::error_code ec;
-        ws_.close(websocket::close_code::normal, ec);
-    }
-
+// A phone and the id of the guest signed in on it.
+struct Phone : bench::BenchPhone {
+    using BenchPhone::BenchPhone;
     std::string id;
-    std::uint64_t received = 0;
-
-  private:
-    bool Read(protocol::ProtocolOutput& out) {
-        beast::error_code ec;
-        buffer_.clear();
-        ws_.read(buffer_, ec);
-        if (ec) return false;
-        protocol_.OnFrame(beast::buffers_to_string(buffer_.data()), protocol::Clock::now(), out);
-        return Flush(out);
-    }
-    bool Flush(protocol::ProtocolOutput& out) {
-        for (const auto& frame : out.frames) {
-            beast::error_code ec;
-            ws_.write(net::buffer(frame), ec);
-            if (ec) return false;
-        }
-        out.frames.clear();
-        return true;
-    }
-
-    websocket::stream<tcp::socket> ws_;
-    const protocol::EnvelopeCodec& codec_;
-    protocol::ClientProtocol protocol_;
-    beast::flat_buffer buffer_;
-    std::vector<Json> pending_;
 };
 
 struct Match {
@@ -168,18 +68,9 @@ Json Stroke(const std::string& uid, const std::string& oid) {
 }
 
 bool SignUp(Phone& phone, int port, int n) {
-    if (!phone.Connect(port) || !phone.Send("GuestSignup", {{"ult", "guest"},
-                                                            {"det", "android"},
-                                                            {"sno", "bench-" + std::to_string(n)},
-                                                            {"dids", ""},
-                                                            {"os", ""},
-                                                            {"ver", 1.0f},
-                                                            {"speed", 1.0f},
-                                                            {"dc", ""}}))
-        return false;
-    std::optional<Json> profile = phone.Await("user_data");
+    std::optional<Json> profile = bench::SignUpGuest(phone, port, n);
     if (!profile) return false;
-    phone.id = (*profile)["data"].value("id", "");
+    phone.id = profile->value("id", "");
     return !phone.id.empty();
 }
 
@@ -195,7 +86,7 @@ bool Begin(Match& m) {
     if (!a.Send("TSP", {{"rUserId", b.id}, {"select", "head"}, {"type", "1"}})) return false;
     std::optional<Json> tossed = a.Await("TSPR");
     if (!tossed || !b.Await("TSPR")) return false;
-    const int winner = (*tossed)["data"].value("ID", "") == a.id ? 0 : 1;
+    const int winner = bench::DataText(*tossed, "ID") == a.id ? 0 : 1;
     Phone& chooser = *m.phones[winner];
     if (!chooser.Send(
             "FINALTABLE",
@@ -229,40 +120,24 @@ double Strike(Match& m) {
     return ms;
 }
 
-double Percentile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty()) return 0;
-    size_t at = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(at, sorted.size() - 1)];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
-    if (argc % 2 == 0) {
+    bench::BenchArgs args;
+    if (!args.Parse(argc, argv, {"--matches", "--threads", "--server-threads", "--seconds"}) ||
+        !args.Number("--matches", o.matches) || !args.Number("--threads", o.threads) ||
+        !args.Number("--server-threads", o.serverThreads) || !args.Number("--seconds", o.seconds)) {
         std::fprintf(stderr,
                      "usage: tt-match-bench [--matches N] [--threads N] [--server-threads N] "
                      "[--seconds N]\n");
         return 2;
     }
-    auto number = [&](const char* name, int& out) {
-        if (auto it = args.find(name); it != args.end()) out = std::stoi(it->second);
-    };
-    number("--matches", o.matches);
-    number("--threads", o.threads);
-    number("--server-threads", o.serverThreads);
-    number("--seconds", o.seconds);
     o.threads = std::clamp(o.threads, 1, std::max(1, o.matches));
 
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
+    bench::RaiseDescriptorLimit();
     std::string key, iv;
-    if (!ReadKeys(key, iv)) {
+    if (!bench::ReadKeys(TT_DEV_SETTINGS, key, iv)) {
         std::fprintf(stderr, "tt-match-bench: cannot read the key and IV from %s\n",
                      TT_DEV_SETTINGS);
         return 1;
@@ -297,16 +172,8 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(data);
         return 1;
     }
-    std::atomic<bool> finished{false};
-    std::thread watchdog([&] {
-        auto end = Clock::now() + std::chrono::seconds(120 + o.seconds);
-        while (!finished && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!finished) {
-            std::fprintf(stderr, "tt-match-bench: no end in sight, giving up\n");
-            std::_Exit(1);
-        }
-    });
+    bench::Watchdog watchdog(std::chrono::seconds(120 + o.seconds),
+                             "tt-match-bench: no end in sight, giving up");
 
     protocol::EnvelopeCodec codec(key, iv);
     net::io_context io;
@@ -328,7 +195,7 @@ int main(int argc, char** argv) {
     auto until = Clock::now() + std::chrono::seconds(o.seconds);
     std::uint64_t receivedBefore = 0;
     for (const Match& m : matches)
-        for (const auto& phone : m.phones) receivedBefore += phone ? phone->received : 0;
+        for (const auto& phone : m.phones) receivedBefore += phone ? phone->received() : 0;
     auto started = Clock::now();
     std::vector<std::thread> pool;
     for (int t = 0; begun && t < o.threads; ++t)
@@ -347,9 +214,8 @@ int main(int argc, char** argv) {
     auto ended = Clock::now();
     std::uint64_t received = 0;
     for (const Match& m : matches)
-        for (const auto& phone : m.phones) received += phone ? phone->received : 0;
-    finished = true;
-    watchdog.join();
+        for (const auto& phone : m.phones) received += phone ? phone->received() : 0;
+    watchdog.Disarm();
     for (Match& m : matches)
         for (auto& phone : m.phones)
             if (phone) phone->Close();
@@ -361,15 +227,15 @@ int main(int argc, char** argv) {
     }
     std::vector<double> all;
     for (auto& part : latencies) all.insert(all.end(), part.begin(), part.end());
-    std::sort(all.begin(), all.end());
+    bench::LatencyStats stats = bench::Summarize(std::move(all));
     double seconds = std::chrono::duration<double>(ended - started).count();
     std::printf(
         "\nmatch benchmark: %d concurrent matches (%d phones), %d load threads, tt-server on %d "
         "threads\n"
-        "strokes relayed: %zu (%.0f/s); stroke -> other phone's CLR p50 %.3f ms, p99 %.3f ms, "
-        "max %.3f ms; messages received by the phones: %.0f/s\n",
-        o.matches, 2 * o.matches, o.threads, o.serverThreads, all.size(), all.size() / seconds,
-        Percentile(all, 0.5), Percentile(all, 0.99), all.empty() ? 0 : all.back(),
+        "strokes relayed: %zu (%.0f/s); stroke -> other phone's CLR %s; messages received by the "
+        "phones: %.0f/s\n",
+        o.matches, 2 * o.matches, o.threads, o.serverThreads, stats.samples,
+        static_cast<double>(stats.samples) / seconds, bench::Describe(stats).c_str(),
         static_cast<double>(received - receivedBefore) / seconds);
     return 0;
 }

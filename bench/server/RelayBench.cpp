@@ -9,18 +9,16 @@
 // The goal: tt-server answers at least 3x the Node server's messages per second,
 // with p99 under 2 ms at 2,000 clients.
 
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "BenchSetup.h"
 #include "LoadGenerator.h"
 #include "ServerProcess.h"
-#include "engine/Json.h"
 
 namespace {
 
@@ -39,20 +37,9 @@ struct Report {
     std::string name;
     bool ran = false;
     std::string error;
-    bench::PhaseResult throughput;
-    bench::PhaseResult latency;
+    bench::PhaseResult closedLoop;  // the throughput
+    bench::PhaseResult openLoop;    // the latency at a set load
 };
-
-bool ReadKeys(std::string& key, std::string& iv) {
-    std::ifstream in(TT_DEV_SETTINGS);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto settings = engine::Json::parse(text.str(), nullptr, false);
-    if (!settings.is_object()) return false;
-    key = settings.value("aes_key", "");
-    iv = settings.value("aes_iv", "");
-    return key.size() == 32 && iv.size() == 16;
-}
 
 Report Measure(const std::string& name, const std::string& program,
                const std::vector<std::string>& args, const Options& o, const std::string& key,
@@ -79,12 +66,12 @@ Report Measure(const std::string& name, const std::string& program,
         return report;
     }
     std::fprintf(stderr, "%s: closed loop, window %d, %d s\n", name.c_str(), o.window, o.seconds);
-    report.throughput = generator.RunClosedLoop(std::chrono::seconds(o.warmup),
+    report.closedLoop = generator.RunClosedLoop(std::chrono::seconds(o.warmup),
                                                 std::chrono::seconds(o.seconds), o.window);
     std::fprintf(stderr, "%s: open loop, %.1f msg/s per client, %d s\n", name.c_str(), o.rate,
                  o.seconds);
-    report.latency = generator.RunOpenLoop(std::chrono::seconds(o.warmup),
-                                           std::chrono::seconds(o.seconds), o.rate);
+    report.openLoop = generator.RunOpenLoop(std::chrono::seconds(o.warmup),
+                                            std::chrono::seconds(o.seconds), o.rate);
     generator.CloseAll();
     server.Stop();
     report.ran = true;
@@ -102,22 +89,22 @@ void Print(const std::vector<Report>& reports, const Options& o) {
             continue;
         }
         std::printf("%-10s | %14.0f %9.3f %9.3f %7llu | %14.0f %9.3f %9.3f %7llu\n", r.name.c_str(),
-                    r.throughput.perSecond, r.throughput.p50Ms, r.throughput.p99Ms,
-                    static_cast<unsigned long long>(r.throughput.wrong), r.latency.perSecond,
-                    r.latency.p50Ms, r.latency.p99Ms,
-                    static_cast<unsigned long long>(r.latency.wrong));
+                    r.closedLoop.perSecond, r.closedLoop.latency.p50Ms, r.closedLoop.latency.p99Ms,
+                    static_cast<unsigned long long>(r.closedLoop.wrong), r.openLoop.perSecond,
+                    r.openLoop.latency.p50Ms, r.openLoop.latency.p99Ms,
+                    static_cast<unsigned long long>(r.openLoop.wrong));
     }
     if (reports.size() == 2 && reports[0].ran && reports[1].ran &&
-        reports[1].throughput.perSecond > 0) {
-        double ratio = reports[0].throughput.perSecond / reports[1].throughput.perSecond;
+        reports[1].closedLoop.perSecond > 0) {
+        double ratio = reports[0].closedLoop.perSecond / reports[1].closedLoop.perSecond;
         bool fast = ratio >= 3.0;
-        bool quick = reports[0].latency.p99Ms < 2.0;
+        bool quick = reports[0].openLoop.latency.p99Ms < 2.0;
         std::printf(
             "\ntt-server / node: %.2fx messages per second (goal >= 3x: %s); tt-server p99 at %.0f "
             "msg/s: "
             "%.3f ms (goal < 2 ms: %s)\n",
-            ratio, fast ? "met" : "NOT met", reports[0].latency.perSecond, reports[0].latency.p99Ms,
-            quick ? "met" : "NOT met");
+            ratio, fast ? "met" : "NOT met", reports[0].openLoop.perSecond,
+            reports[0].openLoop.latency.p99Ms, quick ? "met" : "NOT met");
     }
 }
 
@@ -125,36 +112,26 @@ void Print(const std::vector<Report>& reports, const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
-    if (argc % 2 == 0) {
+    bench::BenchArgs args;
+    // The load needs a thread to run on and a rate to send at.
+    if (!args.Parse(argc, argv,
+                    {"--clients", "--seconds", "--warmup", "--threads", "--server-threads",
+                     "--rate", "--window", "--only"}) ||
+        !args.Number("--clients", o.clients) || !args.Number("--seconds", o.seconds) ||
+        !args.Number("--warmup", o.warmup) || !args.Number("--threads", o.threads) ||
+        !args.Number("--server-threads", o.serverThreads) || !args.Number("--rate", o.rate) ||
+        !args.Number("--window", o.window) || o.threads < 1 || !(o.rate > 0) || o.window < 1) {
         std::fprintf(
             stderr,
             "usage: tt-relay-bench [--clients N] [--seconds S] [--warmup S] [--threads N]\n"
             "       [--server-threads N] [--rate R] [--window W] [--only tt|node]\n");
         return 2;
     }
-    auto number = [&](const char* name, auto& out) {
-        if (auto it = args.find(name); it != args.end())
-            out = static_cast<std::decay_t<decltype(out)>>(std::stod(it->second));
-    };
-    number("--clients", o.clients);
-    number("--seconds", o.seconds);
-    number("--warmup", o.warmup);
-    number("--threads", o.threads);
-    number("--server-threads", o.serverThreads);
-    number("--rate", o.rate);
-    number("--window", o.window);
-    if (auto it = args.find("--only"); it != args.end()) o.only = it->second;
+    args.Text("--only", o.only);
 
-    // Each client and each server connection needs a descriptor.
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
+    bench::RaiseDescriptorLimit();
     std::string key, iv;
-    if (!ReadKeys(key, iv)) {
+    if (!bench::ReadKeys(TT_DEV_SETTINGS, key, iv)) {
         std::fprintf(stderr, "tt-relay-bench: cannot read the key and IV from %s\n",
                      TT_DEV_SETTINGS);
         return 1;

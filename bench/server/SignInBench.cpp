@@ -9,134 +9,39 @@
 //
 //   tt-signin-bench [--clients 2000] [--threads 8] [--server-threads 4]
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "BenchPhone.h"
+#include "BenchSetup.h"
+#include "LatencyStats.h"
 #include "ServerProcess.h"
+#include "Watchdog.h"
 #include "engine/Json.h"
-#include "protocol/ClientProtocol.h"
-#include "protocol/Envelope.h"
 
 namespace {
 
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
 namespace net = boost::asio;
-using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
+using bench::BenchPhone;
 using engine::Json;
 
 struct Options {
     int clients = 2000;
     int threads = 8;
     int serverThreads = 4;
-};
-
-bool ReadKeys(std::string& key, std::string& iv) {
-    std::ifstream in(TT_DEV_SETTINGS);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto settings = Json::parse(text.str(), nullptr, false);
-    if (!settings.is_object()) return false;
-    key = settings.value("aes_key", "");
-    iv = settings.value("aes_iv", "");
-    return key.size() == 32 && iv.size() == 16;
-}
-
-// One blocking socket.io client. Its reads have no time limit of their own:
-// the watchdog in main ends a run that stops making progress.
-class Client {
-  public:
-    Client(net::io_context& io, const protocol::EnvelopeCodec& codec) : ws_(io), codec_(codec) {}
-
-    bool Connect(int port) {
-        beast::error_code ec;
-        tcp::endpoint at(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
-        ws_.next_layer().connect(at, ec);
-        if (ec) return false;
-        ws_.next_layer().set_option(tcp::no_delay(true), ec);
-        ws_.handshake("127.0.0.1:" + std::to_string(port), "/socket.io/?EIO=4&transport=websocket",
-                      ec);
-        if (ec) return false;
-        ws_.text(true);
-        protocol_.Begin(protocol::Clock::now());
-        while (!protocol_.joined()) {
-            protocol::ProtocolOutput out;
-            if (!Read(out) || out.close) return false;
-        }
-        return true;
-    }
-
-    bool Send(const Json& envelope) {
-        std::optional<Json> sealed = codec_.Seal(envelope);
-        protocol::ProtocolOutput out;
-        return sealed && protocol_.Emit("req", *sealed, out) && Flush(out);
-    }
-
-    // The data of the next envelope with `code`; nullopt on a close or an "ERROR".
-    std::optional<Json> Await(std::string_view code) {
-        for (;;) {
-            protocol::ProtocolOutput out;
-            if (!Read(out) || out.close) return std::nullopt;
-            for (const auto& event : out.events) {
-                if (event.name != "res") continue;
-                std::optional<Json> envelope = codec_.Open(event.argument);
-                if (!envelope) return std::nullopt;
-                std::string got = envelope->value("en", "");
-                if (got == code) return (*envelope)["data"];
-                if (got == "ERROR") return std::nullopt;
-            }
-        }
-    }
-
-    void Close() {
-        beast::error_code ec;
-        ws_.close(websocket::close_code::normal, ec);
-    }
-
-  private:
-    // One frame through the protocol; what it answers (pongs) is sent at once.
-    bool Read(protocol::ProtocolOutput& out) {
-        beast::error_code ec;
-        buffer_.clear();
-        ws_.read(buffer_, ec);
-        if (ec) return false;
-        protocol_.OnFrame(beast::buffers_to_string(buffer_.data()), protocol::Clock::now(), out);
-        return Flush(out);
-    }
-    bool Flush(protocol::ProtocolOutput& out) {
-        for (const auto& frame : out.frames) {
-            beast::error_code ec;
-            ws_.write(net::buffer(frame), ec);
-            if (ec) return false;
-        }
-        out.frames.clear();
-        return true;
-    }
-
-    websocket::stream<tcp::socket> ws_;
-    const protocol::EnvelopeCodec& codec_;
-    protocol::ClientProtocol protocol_;
-    beast::flat_buffer buffer_;
 };
 
 struct Guest {
@@ -157,39 +62,23 @@ bool Spread(int threads, Work&& work) {
     return ok;
 }
 
-double Percentile(std::vector<double> sorted, double p) {
-    if (sorted.empty()) return 0;
-    size_t at = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(at, sorted.size() - 1)];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
-    std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2) args[argv[i]] = argv[i + 1];
-    if (argc % 2 == 0) {
+    bench::BenchArgs args;
+    if (!args.Parse(argc, argv, {"--clients", "--threads", "--server-threads"}) ||
+        !args.Number("--clients", o.clients) || !args.Number("--threads", o.threads) ||
+        !args.Number("--server-threads", o.serverThreads)) {
         std::fprintf(stderr,
                      "usage: tt-signin-bench [--clients N] [--threads N] [--server-threads N]\n");
         return 2;
     }
-    auto number = [&](const char* name, int& out) {
-        if (auto it = args.find(name); it != args.end()) out = std::stoi(it->second);
-    };
-    number("--clients", o.clients);
-    number("--threads", o.threads);
-    number("--server-threads", o.serverThreads);
     o.threads = std::clamp(o.threads, 1, std::max(1, o.clients));
 
-    // Each client and each server connection needs a descriptor.
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
+    bench::RaiseDescriptorLimit();
     std::string key, iv;
-    if (!ReadKeys(key, iv)) {
+    if (!bench::ReadKeys(TT_DEV_SETTINGS, key, iv)) {
         std::fprintf(stderr, "tt-signin-bench: cannot read the key and IV from %s\n",
                      TT_DEV_SETTINGS);
         return 1;
@@ -208,16 +97,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A run that hangs (a lost answer) is ended rather than waited on.
-    std::atomic<bool> finished{false};
-    std::thread watchdog([&] {
-        auto end = Clock::now() + std::chrono::seconds(120);
-        while (!finished && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!finished) {
-            std::fprintf(stderr, "tt-signin-bench: no progress for 120 s, giving up\n");
-            std::_Exit(1);
-        }
-    });
+    bench::Watchdog watchdog(std::chrono::seconds(120),
+                             "tt-signin-bench: no progress for 120 s, giving up");
 
     protocol::EnvelopeCodec codec(key, iv);
     std::vector<Guest> guests(static_cast<size_t>(o.clients));
@@ -225,18 +106,8 @@ int main(int argc, char** argv) {
     bool signedUp = Spread(o.threads, [&](int t) {
         net::io_context io;
         for (int i = t; i < o.clients; i += o.threads) {
-            Client client(io, codec);
-            if (!client.Connect(port) || !client.Send(protocol::MakeEnvelope(
-                                             "GuestSignup", {{"ult", "guest"},
-                                                             {"det", "android"},
-                                                             {"sno", "bench-" + std::to_string(i)},
-                                                             {"dids", ""},
-                                                             {"os", ""},
-                                                             {"ver", 1.0f},
-                                                             {"speed", 1.0f},
-                                                             {"dc", ""}})))
-                return false;
-            std::optional<Json> profile = client.Await("user_data");
+            BenchPhone client(io, codec);
+            std::optional<Json> profile = bench::SignUpGuest(client, port, i);
             if (!profile) return false;
             guests[static_cast<size_t>(i)] = {profile->value("id", ""),
                                               profile->value("secret", "")};
@@ -253,10 +124,10 @@ int main(int argc, char** argv) {
     bool signedIn =
         signedUp && Spread(o.threads, [&](int t) {
             net::io_context io;
-            std::vector<std::pair<int, std::unique_ptr<Client>>> mine;
+            std::vector<std::pair<int, std::unique_ptr<BenchPhone>>> mine;
             bool connected = true;
             for (int i = t; connected && i < o.clients; i += o.threads) {
-                auto client = std::make_unique<Client>(io, codec);
+                auto client = std::make_unique<BenchPhone>(io, codec);
                 connected = client->Connect(port);
                 mine.emplace_back(i, std::move(client));
             }
@@ -269,22 +140,21 @@ int main(int argc, char** argv) {
             for (auto& [i, client] : mine) {
                 const Guest& g = guests[static_cast<size_t>(i)];
                 auto sent = Clock::now();
-                if (!client->Send(protocol::MakeEnvelope("RLR", {{"UserId", g.id},
-                                                                 {"det", "android"},
-                                                                 {"tableId", false},
-                                                                 {"speed", 1.0f},
-                                                                 {"secret", g.secret}})))
+                if (!client->Send("RLR", {{"UserId", g.id},
+                                          {"det", "android"},
+                                          {"tableId", false},
+                                          {"speed", 1.0f},
+                                          {"secret", g.secret}}))
                     return false;
-                std::optional<Json> profile = client->Await("user_data");
-                if (!profile || profile->value("id", "") != g.id) return false;
+                std::optional<Json> answer = client->Await("user_data");
+                if (!answer || bench::DataText(*answer, "id") != g.id) return false;
                 latencies[static_cast<size_t>(i)] =
                     std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
             }
             return true;
         });
     ended = Clock::now();
-    finished = true;
-    watchdog.join();
+    watchdog.Disarm();
     server.Stop();
     std::filesystem::remove_all(data);
     if (!signedIn) {
@@ -292,12 +162,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     double seconds = std::chrono::duration<double>(ended - started).count();
-    std::sort(latencies.begin(), latencies.end());
     std::printf(
         "\nsign-in benchmark: %d guests, %d load threads, tt-server on %d threads\n"
-        "RLR with the secret: %.0f sign-ins/s; RLR -> user_data p50 %.3f ms, p99 %.3f ms, "
-        "max %.3f ms\n",
-        o.clients, o.threads, o.serverThreads, o.clients / seconds, Percentile(latencies, 0.5),
-        Percentile(latencies, 0.99), latencies.back());
+        "RLR with the secret: %.0f sign-ins/s; RLR -> user_data %s\n",
+        o.clients, o.threads, o.serverThreads, o.clients / seconds,
+        bench::Describe(bench::Summarize(std::move(latencies))).c_str());
     return 0;
 }

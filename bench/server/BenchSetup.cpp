@@ -1,0 +1,71 @@
+#include "BenchSetup.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Json.h"
+
+namespace bench {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+bool BenchArgs::Parse(int argc, char** argv, std::initializer_list<std::string_view> names) {
+    if (argc % 2 == 0) return false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string_view name = argv[i];
+        if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+        values_[std::string(name)] = argv[i + 1];
+    }
+    return true;
+}
+
+bool BenchArgs::Number(std::string_view name, int& out) const {
+    auto it = values_.find(name);
+    return it == values_.end() || ParseNumber(it->second, out);
+}
+
+bool BenchArgs::Number(std::string_view name, double& out) const {
+    auto it = values_.find(name);
+    return it == values_.end() || ParseNumber(it->second, out);
+}
+
+void BenchArgs::Text(std::string_view name, std::string& out) const {
+    if (auto it = values_.find(name); it != values_.end()) out = it->second;
+}
+
+void RaiseDescriptorLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+bool ReadKeys(const std::string& path, std::string& key, std::string& iv) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto settings = engine::Json::parse(text.str(), nullptr, false);
+    if (!settings.is_object()) return false;
+    key = settings.value("aes_key", "");
+    iv = settings.value("aes_iv", "");
+    return key.size() == 32 && iv.size() == 16;
+}
+
+}  // namespace bench

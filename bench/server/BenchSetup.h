@@ -1,0 +1,35 @@
+#pragma once
+// What each server bench does before it loads a server: read its
+// "--name value" arguments, let itself open enough connections, and take the
+// envelope key and IV from the development settings.
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace bench {
+
+class BenchArgs {
+  public:
+    // False when the words are not "--name value" pairs of the given names.
+    bool Parse(int argc, char** argv, std::initializer_list<std::string_view> names);
+    // Leave `out` as it is when `name` was not given; false when its value is
+    // not a number of that kind.
+    bool Number(std::string_view name, int& out) const;
+    bool Number(std::string_view name, double& out) const;
+    void Text(std::string_view name, std::string& out) const;
+
+  private:
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+// Each client and each server connection needs a file descriptor: the soft
+// limit goes up to the hard one.
+void RaiseDescriptorLimit();
+
+// The "aes_key" and "aes_iv" of the settings file at `path`; false unless the
+// file is a JSON object with a 32-character key and a 16-character IV.
+bool ReadKeys(const std::string& path, std::string& key, std::string& iv);
+
+}  // namespace bench
