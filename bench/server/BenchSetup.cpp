@@ -1,9 +1,11 @@
 #include "BenchSetup.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -57,15 +59,24 @@ void RaiseDescriptorLimit() {
     }
 }
 
-bool ReadKeys(const std::string& path, std::string& key, std::string& iv) {
-    std::ifstream in(path);
+bool ReadKeys(std::string_view program, std::string& key, std::string& iv) {
+    std::ifstream in(TT_DEV_SETTINGS);
     std::stringstream text;
     text << in.rdbuf();
     auto settings = engine::Json::parse(text.str(), nullptr, false);
-    if (!settings.is_object()) return false;
-    key = settings.value("aes_key", "");
-    iv = settings.value("aes_iv", "");
-    return key.size() == 32 && iv.size() == 16;
+    if (settings.is_object()) {
+        key = settings.value("aes_key", "");
+        iv = settings.value("aes_iv", "");
+        if (key.size() == 32 && iv.size() == 16) return true;
+    }
+    std::fprintf(stderr, "%.*s: cannot read the key and IV from %s\n",
+                 static_cast<int>(program.size()), program.data(), TT_DEV_SETTINGS);
+    return false;
+}
+
+std::filesystem::path DataFolder(std::string_view program) {
+    return std::filesystem::temp_directory_path() /
+           (std::string(program) + "-" + std::to_string(::getpid()));
 }
 
 }  // namespace bench

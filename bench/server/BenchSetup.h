@@ -3,6 +3,7 @@
 // "--name value" arguments, let itself open enough connections, and take the
 // envelope key and IV from the development settings.
 
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -28,8 +29,13 @@ class BenchArgs {
 // limit goes up to the hard one.
 void RaiseDescriptorLimit();
 
-// The "aes_key" and "aes_iv" of the settings file at `path`; false unless the
-// file is a JSON object with a 32-character key and a 16-character IV.
-bool ReadKeys(const std::string& path, std::string& key, std::string& iv);
+// The "aes_key" and "aes_iv" of the development settings the bench was built
+// with (TT_DEV_SETTINGS); false, with a line on stderr naming `program`, unless
+// they are a 32-character key and a 16-character IV.
+bool ReadKeys(std::string_view program, std::string& key, std::string& iv);
+
+// Where the child server keeps its database: a folder under the temporary one
+// named after `program` and this process, so that runs side by side never share.
+std::filesystem::path DataFolder(std::string_view program);
 
 }  // namespace bench

@@ -9,8 +9,6 @@
 //
 //   tt-match-bench [--matches 1000] [--threads 16] [--server-threads 4] [--seconds 10]
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -137,13 +135,8 @@ int main(int argc, char** argv) {
 
     bench::RaiseDescriptorLimit();
     std::string key, iv;
-    if (!bench::ReadKeys(TT_DEV_SETTINGS, key, iv)) {
-        std::fprintf(stderr, "tt-match-bench: cannot read the key and IV from %s\n",
-                     TT_DEV_SETTINGS);
-        return 1;
-    }
-    auto data =
-        std::filesystem::temp_directory_path() / ("tt-match-bench-" + std::to_string(::getpid()));
+    if (!bench::ReadKeys("tt-match-bench", key, iv)) return 1;
+    auto data = bench::DataFolder("tt-match-bench");
     // No computer player, no shot clock running out during the run.
     bench::ServerProcess server(TT_SERVER_PROGRAM, {"--plain",
                                                     "--port",

@@ -9,8 +9,6 @@
 // The goal: tt-server answers at least 3x the Node server's messages per second,
 // with p99 under 2 ms at 2,000 clients.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -131,13 +129,8 @@ int main(int argc, char** argv) {
 
     bench::RaiseDescriptorLimit();
     std::string key, iv;
-    if (!bench::ReadKeys(TT_DEV_SETTINGS, key, iv)) {
-        std::fprintf(stderr, "tt-relay-bench: cannot read the key and IV from %s\n",
-                     TT_DEV_SETTINGS);
-        return 1;
-    }
-    auto data =
-        std::filesystem::temp_directory_path() / ("tt-relay-bench-" + std::to_string(::getpid()));
+    if (!bench::ReadKeys("tt-relay-bench", key, iv)) return 1;
+    auto data = bench::DataFolder("tt-relay-bench");
     std::vector<Report> reports;
     if (o.only.empty() || o.only == "tt") {
         reports.push_back(

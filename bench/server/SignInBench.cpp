@@ -9,8 +9,6 @@
 //
 //   tt-signin-bench [--clients 2000] [--threads 8] [--server-threads 4]
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -78,13 +76,8 @@ int main(int argc, char** argv) {
 
     bench::RaiseDescriptorLimit();
     std::string key, iv;
-    if (!bench::ReadKeys(TT_DEV_SETTINGS, key, iv)) {
-        std::fprintf(stderr, "tt-signin-bench: cannot read the key and IV from %s\n",
-                     TT_DEV_SETTINGS);
-        return 1;
-    }
-    auto data =
-        std::filesystem::temp_directory_path() / ("tt-signin-bench-" + std::to_string(::getpid()));
+    if (!bench::ReadKeys("tt-signin-bench", key, iv)) return 1;
+    auto data = bench::DataFolder("tt-signin-bench");
     bench::ServerProcess server(
         TT_SERVER_PROGRAM,
         {"--plain", "--port", "0", "--threads", std::to_string(o.serverThreads), "--data_dir",
