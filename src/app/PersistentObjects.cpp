@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "lifecycle/MatchEnd.h"
+#include "lifecycle/RejoinPrevMatch.h"
 #include "lobby/LobbyScreens.h"
 #include "match/Constant.h"
 #include "net/GameSocketClient.h"
@@ -69,6 +70,9 @@ PersistentObjects::PersistentObjects(std::unique_ptr<audio::AudioDevice> audio)
     // and the match scene loaded again to show it.
     receiver_->Register("HTHR", *receiver_,
                         [](const engine::Json& envelope) { ReceiveMatchEnd(envelope); });
+    // So is the unfinished match the server kept, after a sign-in.
+    receiver_->Register("RLRR", *receiver_,
+                        [](const engine::Json& envelope) { ReceiveRejoinState(envelope); });
     // The social network's sign-in for the login screen.
     socialLogin_ = MakeDesktopSocialLogin(engine::Settings::GetString("social_provider_url"));
     SocialLogin::SetCurrent(socialLogin_.get());

@@ -105,6 +105,8 @@ void GS::StartNewMatch(GameMode mode, int Sets, float bet_coin) {
         bet_coin = 0;
     }
     gameMode = mode;
+    // A leave of the last match must not hide this one's result.
+    isBacktoLobby = false;
     engine::log::Info(std::string("Game Mode>>>") + ToString(mode));
     SessionConstants::_isLive = mode == GameMode::Online;
     MatchData match;

@@ -131,8 +131,8 @@ class GS : public engine::Object, public engine::Singleton<GS> {
 
     // ---- operations ------------------------------------------------------
     // Settings of a new match: the mode, the rally state's online flag, a fresh
-    // MatchData with the games and the stake, PrevMatch 1. Games other than 1,
-    // 3 or 5 become 1 and a stake below 0 (or not a number) becomes 0, logged.
+    // MatchData with the games and the stake, PrevMatch 1, isBacktoLobby cleared. Games other than
+    // 1, 3 or 5 become 1 and a stake below 0 (or not a number) becomes 0, logged.
     void StartNewMatch(GameMode mode, int Sets, float bet_coin);
     // The tutorial match: two games, stake 100, the local player serving.
     void startHelp();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ApplicationFocus.h"
 #include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "match/Ball.h"
@@ -55,7 +56,9 @@ AutoPlayer::~AutoPlayer() = default;
 
 void AutoPlayer::Act() {
     CountStroke();
-    const bool rally = Ball::Inst && Constant::Game_start && !Constant::game_stop;
+    // Nobody touches a game that is in the background.
+    const bool rally = !engine::ApplicationFocus::paused() && Ball::Inst && Constant::Game_start &&
+                       !Constant::game_stop;
     if (!rally || Constant::turn != Turn::Player_turn) {
         // Nothing to play: the ball is on its way to the opponent or the point is over.
         Forget();

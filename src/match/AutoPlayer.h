@@ -21,6 +21,9 @@
 //             into the net) is left alone. When the ball leaves the forecast
 //             (a serve's speed-up, a net ball) it forecasts again.
 //
+// While the app is in the background it plays nothing (lifts its finger), as
+// nobody can touch a game that is not on screen.
+//
 // It acts in the pre-frame phase, so the frame's input must have been begun
 // (engine::Input::BeginFrame) before the runtime's frame, as the front end does.
 // Its random draws come from its own seeded generator: a match with a seeded

@@ -192,6 +192,8 @@ engine::Routine HUDManager::PrepareOnlineMatch(bool rejoined, int seconds) {
     engine::Invoke(
         *this, "SetHUD", kRejoinFadeWait, [this] { SetHUD(); }, engine::TimeKind::Real);
     rejoinSeconds_ = std::max(seconds, 0);
+    // The rackets are held from the first moment of the count-down.
+    if (rejoinSeconds_ > 0) Constant::reJoinBatMove = true;
     while (true) {
         co_await engine::WaitRealSeconds(1.f);
         if (rejoinSeconds_ <= 0) break;

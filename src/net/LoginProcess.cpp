@@ -24,6 +24,8 @@ std::string Secret(std::string_view key) {
     return store->Get(key).value_or("");
 }
 
+constexpr const char* kRejoinWatch = "WatchRejoin";
+
 bool IsOnline() {
     return GS::Inst && GS::Inst->gameMode == GameMode::Online;
 }
@@ -180,24 +182,27 @@ void LoginProcess::SignInAgain() {
 }
 
 void LoginProcess::WatchRejoin() {
-    engine::CancelInvoke(*this, "WatchRejoin");
+    engine::CancelInvoke(*this, kRejoinWatch);
     engine::Invoke(
-        *this, "WatchRejoin", kRejoinWaitSeconds,
+        *this, kRejoinWatch, kRejoinWaitSeconds,
         [] {
             GS* gs = GS::Inst;
             if (!gs) return;
-            std::string scene = gs->GetCurrentScene();
-            if (scene == scene::TableTennis) return;  // the match was rejoined
-            if (scene == scene::Menu) {
+            gs->isCanRejoin = false;
+            if (gs->GetCurrentScene() == scene::Menu) {
                 // The lobby stays as it is; only the waiting ends.
                 if (Loading::Inst) Loading::Inst->HideLodingIndicator();
                 return;
             }
             engine::log::Info("login: no match to rejoin came; the lobby opens");
-            gs->isCanRejoin = false;
+            gs->isTournament = false;
             gs->LoadNextScene(scene::Menu);
         },
         engine::TimeKind::Real);
+}
+
+void LoginProcess::OnRejoinState() {
+    engine::CancelInvoke(*this, kRejoinWatch);
 }
 
 // ---- refusals ---------------------------------------------------------------------

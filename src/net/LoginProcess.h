@@ -33,7 +33,7 @@ class LoginProcess : public engine::Object, public engine::Singleton<LoginProces
     static constexpr std::string_view kSecretKey = "SECRET";
     // The server's refusal of an "RLR" that names nobody it can sign in.
     static constexpr std::string_view kNotSignedIn = "not signed in";
-    // Real seconds a profile with "rejoin" true waits for the match it promised.
+    // Real seconds a profile with "rejoin" true waits for the rejoin state it promised.
     static constexpr float kRejoinWaitSeconds = 10;
 
     // Reads AT, Permissions and Session from the store ("AT", "PER", "SSN"),
@@ -81,6 +81,10 @@ class LoginProcess : public engine::Object, public engine::Singleton<LoginProces
     // Forgets "UID", "SECRET", userInfo.ID and Session; "SSN" becomes "" (saved).
     void ForgetSession();
 
+    // The rejoin state the last profile promised has come and led somewhere
+    // (the match, the toss, the lobby): the wait for it ends.
+    void OnRejoinState();
+
     // The server's "ERROR" answers that concern the login: a refused
     // "GuestSignup" or "FBSignup" sets SessionConstants.f_loginerror with
     // l_error = its message (the login screen shows it); a refused "RLR"
@@ -88,9 +92,10 @@ class LoginProcess : public engine::Object, public engine::Singleton<LoginProces
     void OnReceiveError(const engine::Json& envelope);
 
   private:
-    // A profile that promised an unfinished match: when no rejoin has led
-    // anywhere kRejoinWaitSeconds later, a player still waiting outside the
-    // lobby and the match is taken to the lobby.
+    // A profile that promised an unfinished match: when no rejoin state has
+    // come kRejoinWaitSeconds later, the player is taken to the lobby (from
+    // the waiting, loading or login scene, or from a match the server no
+    // longer plays); one already in the lobby only stops waiting.
     void WatchRejoin();
     // Sends a login and starts timing its answer.
     void Send(const engine::Json& envelope);

@@ -74,7 +74,7 @@ void KeepIssuedSession(const engine::Json& data, const std::string& id) {
     LoginProcess::StoreSession(id, secret);
 }
 
-Outcome ChooseScene(GS& gs) {
+Outcome ChooseSceneFor(GS& gs) {
     if (gs.isCanRejoin) return Outcome::Rejoin;
     std::string scene = gs.GetCurrentScene();
     if (scene.find(scene::TableTennis) != std::string::npos) {
@@ -106,6 +106,10 @@ Outcome ChooseScene(GS& gs) {
 
 }  // namespace
 
+UserDataResponse::Outcome UserDataResponse::ChooseScene() {
+    return GS::Inst ? ChooseSceneFor(*GS::Inst) : Outcome::Stopped;
+}
+
 std::span<const std::string_view> UserDataResponse::Fields() {
     return kFieldOrder;
 }
@@ -129,5 +133,5 @@ UserDataResponse::Outcome UserDataResponse::Apply(const engine::Json& envelope) 
         return Outcome::BadCoins;
     }
     gs.CoinCount = static_cast<int>(*coins);
-    return ChooseScene(gs);
+    return ChooseSceneFor(gs);
 }

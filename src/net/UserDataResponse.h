@@ -56,4 +56,8 @@ class UserDataResponse {
     static std::span<const std::string_view> Fields();
 
     static Outcome Apply(const engine::Json& envelope);
+    // Steps 4 to 7 alone, on the profile already applied: what a rejoin state
+    // that leads nowhere ("rejoin" false) falls back to, so the player is not
+    // left waiting where the profile stopped.
+    static Outcome ChooseScene();
 };

@@ -86,6 +86,7 @@ TEST_F(HudOverlay, RejoinCountdownOfFiveShowsFourToZeroThenReleasesTheRacket) {
     gs_->nextserviceTimer = 5;
     Make();
     hud_->Start();
+    EXPECT_TRUE(Constant::reJoinBatMove);  // held from the first moment
     std::vector<std::string> shown;
     for (int second = 1; second <= 5; ++second) {
         Run(1.0f);

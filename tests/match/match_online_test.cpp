@@ -138,4 +138,33 @@ TEST_F(Online, AnAnswerMissingAFieldIsAppliedUpToItAndStartsNothing) {
     EXPECT_TRUE(capture.Contains("side"));
 }
 
+// A rejoined match starts by itself (no overview) from the score the server kept.
+TEST(OnlineRejoin, StartsFromTheKeptScoreWithoutGameStartAndWaitsForTheServersClock) {
+    for (bool localServes : {true, false}) {
+        SCOPED_TRACE(localServes ? "we serve" : "they serve");
+        Recorders hooks;
+        MatchRig rig{RigOptions{.games = 3, .mode = GameMode::Online, .build = false}};
+        Constant::_isLive = true;
+        Constant::re_Join = true;
+        Constant::First_Service = localServes;
+        GameInfo& info = rig.gs().gameInfo;
+        info.UserScore = 7;
+        info.OppScore = 9;
+        info.UserFinalPoint = 1;
+        rig.Build();
+        PlayingScript& ps = rig.controller();
+        EXPECT_EQ(hooks.Count("UpdateScore"), 1);
+        EXPECT_EQ(hooks.Count("CLR up op"), localServes ? 1 : 0);
+        rig.Run(3);
+        EXPECT_FALSE(Constant::Game_start);  // the server's clock has not started
+        Constant::time_start_stop = true;
+        ASSERT_TRUE(rig.RunUntil([] { return Constant::Game_start; }, 3));
+        EXPECT_TRUE(ps.shownTexts().empty());
+        EXPECT_EQ(Constant::service_turn, localServes ? Turn::Player_turn : Turn::Opp_turn);
+        EXPECT_EQ(info.UserScore, 7);
+        EXPECT_EQ(info.OppScore, 9);
+        EXPECT_EQ(info.UserFinalPoint, 1);
+    }
+}
+
 }  // namespace

@@ -229,27 +229,34 @@ TEST_F(LoginSession, AfterSigningInTheFirstRealReturnDuringAnOnlineMatchReconnec
     EXPECT_EQ(fake->closes, closes + 1);
 }
 
-TEST_F(LoginSession, APromisedRejoinThatLeadsNowhereEndsInTheLobby) {
+TEST_F(LoginSession, APromisedRejoinStateThatNeverComesEndsTheWaitInTheLobby) {
+    struct Case {
+        const char* scene;  // where the profile arrives
+        bool stateCame;     // the rejoin state arrived and led somewhere
+        const char* next;   // GS::NextScene once the wait is over
+    };
+    // Back from the background, at start-up, after a cut in the match, in the lobby.
+    const Case cases[] = {{"Wait", false, "Menu"},        {"Loading", false, "Menu"},
+                          {"TableTennis", false, "Menu"}, {"Menu", false, "Menu"},
+                          {"Wait", true, "Wait"},         {"TableTennis", true, "TableTennis"}};
     StoreSession();
-    InScene("Wait");
-    gs->NextScene = "Wait";  // back from the background: the server picks the scene
     StartSession();
-    Json profile = Json::parse(R"({"en":"user_data","data":{
+    const Json profile = Json::parse(R"({"en":"user_data","data":{
         "ult":"guest","id":"42","un":"G","pp":"","friend":"0","noticount":"0","inboxcount":"0",
         "coins":10,"rackets":0,"dailybonus":false,"rateus":0,"admincount":0,"feedback":false,
         "rejoin":true,"rfl":"","pac":[1,1,"#d00a0c"],"pushflag":true}})");
-    Receive(profile);
-    Run(LoginProcess::kRejoinWaitSeconds - 0.5f);
-    EXPECT_EQ(gs->GetCurrentScene(), "Wait");  // still waiting for the match
-    Run(1.0f);
-    EXPECT_EQ(gs->NextScene, "Menu");
-    EXPECT_FALSE(gs->isCanRejoin);
-
-    // The match it promised was rejoined: nothing happens.
-    Receive(profile);
-    InScene("TableTennis");
-    Run(LoginProcess::kRejoinWaitSeconds + 1);
-    EXPECT_EQ(gs->GetCurrentScene(), "TableTennis");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + (c.stateCame ? " with the state" : ""));
+        InScene(c.scene);
+        gs->NextScene = c.scene;
+        Receive(profile);
+        if (c.stateCame) login->OnRejoinState();
+        Run(LoginProcess::kRejoinWaitSeconds - 0.5f);
+        EXPECT_EQ(gs->NextScene, c.scene);  // still waiting for the match
+        Run(1.0f);
+        EXPECT_EQ(gs->NextScene, c.next);
+        EXPECT_EQ(gs->isCanRejoin, c.stateCame);
+    }
 }
 
 }  // namespace
