@@ -148,7 +148,9 @@ TEST_F(GSTest, StartNewMatchOfflineAndOnline) {
     EXPECT_TRUE(capture.Contains("Target Sets>>3"));
     EXPECT_TRUE(capture.Contains("Bet Coin>>0"));
 
+    gs.isBacktoLobby = true;  // the last match was left: its late result is not shown
     gs.StartNewMatch(GameMode::Online, 5, 250);
+    EXPECT_FALSE(gs.isBacktoLobby);  // ... but this one's is
     EXPECT_TRUE(SessionConstants::_isLive);
     EXPECT_EQ(gs.curInningInfo.targetSets, 5);
     EXPECT_FLOAT_EQ(gs.curInningInfo.bet_coin, 250);
