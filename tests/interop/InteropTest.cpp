@@ -44,7 +44,7 @@ std::pair<std::string, std::string> DevKeys() {
 TEST(Interop, EnvelopeCipherIsByteCompatibleWithNodeCrypto) {
     SKIP_WITHOUT_NODE();
     NodeProcess node("node_crypto.js", {});
-    ASSERT_TRUE(node.started());
+    ASSERT_TRUE(node.running());
     auto [devKey, devIv] = DevKeys();
     ASSERT_EQ(devKey.size(), 32u);
     ASSERT_EQ(devIv.size(), 16u);
@@ -108,8 +108,10 @@ struct RunningServer {
 
 int RunNodeClient(const std::vector<std::string>& args, std::string& output) {
     NodeProcess client("node_client.js", args);
-    if (!client.started()) return -1;
-    return client.Finish(std::chrono::seconds(30), &output);
+    if (!client.running()) return -1;
+    int status = client.Wait(std::chrono::seconds(30));
+    output = client.output();
+    return status;
 }
 
 TEST(Interop, NodeClientAgainstTtServerOverPlainWebSocket) {
@@ -150,7 +152,7 @@ TEST(Interop, OurProtocolAgainstTheNodeServer) {
     SKIP_WITHOUT_NODE();
     NodeProcess node("node_server.js", {"--key", kKey, "--iv", kIv, "--ping-interval", "100",
                                         "--ping-timeout", "300"});
-    ASSERT_TRUE(node.started());
+    ASSERT_TRUE(node.running());
     auto line = node.ReadLine();
     ASSERT_TRUE(line && line->rfind("PORT ", 0) == 0) << (line ? *line : "no output");
     int port = std::stoi(line->substr(5));

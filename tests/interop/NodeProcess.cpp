@@ -45,7 +45,8 @@ std::vector<std::string> ScriptAndArgs(const std::string& script,
 
 }  // namespace
 
-NodeProcess::NodeProcess(const std::string& script, const std::vector<std::string>& args)
-    : ChildProcess("node", ScriptAndArgs(script, args)) {}
+NodeProcess::NodeProcess(const std::string& script, const std::vector<std::string>& args) {
+    Start("node", ScriptAndArgs(script, args), {}, {.input = true, .errors = false});
+}
 
 }  // namespace testing_support

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "net/ChildProcess.h"
 
 namespace testing_support {
 
@@ -13,8 +13,9 @@ std::string InteropDir();
 // Why the interop tests cannot run here ("" when they can).
 std::string NodeMissing();
 
-// Runs `node <InteropDir()>/<script> <args...>`.
-class NodeProcess : public ChildProcess {
+// Runs `node <InteropDir()>/<script> <args...>`, with its standard input on a
+// pipe and only its standard output read (its errors go to the test's).
+class NodeProcess : public nettest::ChildProcess {
   public:
     NodeProcess(const std::string& script, const std::vector<std::string>& args);
 };

@@ -6,13 +6,12 @@
 // again pays each request id exactly once.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <regex>
 
-#include "ChildProcess.h"
 #include "TempDir.h"
 #include "WireClient.h"
+#include "net/ChildProcess.h"
 #include "protocol/Envelope.h"
 #include "server/Bank.h"
 #include "server/SqlStatement.h"
@@ -20,7 +19,7 @@
 namespace {
 
 using engine::Json;
-using testing_support::ChildProcess;
+using nettest::ChildProcess;
 
 const std::string kKey = "k3y-for-tests-only-0123456789abc";
 const std::string kIv = "iv-tests-only-16";
@@ -38,12 +37,13 @@ std::string Rid(int i) {
 
 class RunningServer {
   public:
-    explicit RunningServer(const std::string& dataDir)
-        : program_(TT_SERVER_PROGRAM,
-                   {"--plain", "--port", "0", "--threads", "2", "--data_dir", dataDir, "--aes_key",
-                    kKey, "--aes_iv", kIv, "--racket_price", std::to_string(kPrice),
-                    "--starting_coins", std::to_string(kPrice * kConversions + 5)},
-                   true) {
+    explicit RunningServer(const std::string& dataDir) {
+        if (!program_.Start(
+                TT_SERVER_PROGRAM,
+                {"--plain", "--port", "0", "--threads", "2", "--data_dir", dataDir, "--aes_key",
+                 kKey, "--aes_iv", kIv, "--racket_price", std::to_string(kPrice),
+                 "--starting_coins", std::to_string(kPrice * kConversions + 5)}))
+            return;
         // What it says before it listens includes the books' self check.
         while (auto line = program_.ReadLine()) {
             startLines_ += *line + "\n";
@@ -60,10 +60,7 @@ class RunningServer {
     ChildProcess& program() { return program_; }
     // Reads what the server has written so far, so that it never waits on a
     // full pipe while it logs.
-    void Drain() {
-        while (program_.ReadLine(std::chrono::milliseconds(1))) {
-        }
-    }
+    void Drain() { program_.Drain(); }
 
   private:
     ChildProcess program_;
@@ -177,8 +174,7 @@ TEST(BankCrash, AKilledServerKeepsEveryAnsweredConversionAndPaysEachRequestOnce)
         ASSERT_EQ(start.coins, kPrice * kConversions + 5);
 
         beforeKill = Convert(player, server, 0, kConversions, kKillAfter);
-        server.program().Signal(SIGKILL);
-        EXPECT_EQ(server.program().Finish(std::chrono::seconds(10)), -1);  // killed, not ended
+        EXPECT_EQ(server.program().Kill(), -1);  // killed, not ended
     }
     ASSERT_EQ(beforeKill.answered, kKillAfter);
     // Each answer told the balance one racket up, in order.
@@ -211,8 +207,7 @@ TEST(BankCrash, AKilledServerKeepsEveryAnsweredConversionAndPaysEachRequestOnce)
     EXPECT_EQ(resent.rackets.back(), start.rackets + kConversions);
     EXPECT_EQ(resent.lastCoins, 5);
 
-    server.program().Signal(SIGTERM);
-    EXPECT_EQ(server.program().Finish(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(server.program().Stop(), 0);
 
     server::Storage storage;
     ASSERT_TRUE(storage.Open(data + "/tt-server.db"));

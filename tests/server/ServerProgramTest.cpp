@@ -7,23 +7,23 @@
 #include <fstream>
 #include <regex>
 
-#include "ChildProcess.h"
 #include "TempDir.h"
 #include "WireClient.h"
+#include "net/ChildProcess.h"
 
 namespace {
 
-using testing_support::ChildProcess;
+using nettest::ChildProcess;
 using testing_support::TempDir;
 
 const std::string kKey = "k3y-for-tests-only-0123456789abc";
 const std::string kIv = "iv-tests-only-16";
 
 TEST(ServerProgram, HelpListsTheSettings) {
-    ChildProcess program(TT_SERVER_PROGRAM, {"--help"}, true);
-    ASSERT_TRUE(program.started());
-    std::string output;
-    EXPECT_EQ(program.Finish(std::chrono::seconds(10), &output), 0);
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(TT_SERVER_PROGRAM, {"--help"}));
+    EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 0);
+    const std::string& output = program.output();
     for (const char* name :
          {"--port", "--plain", "--aes_key", "--data_dir", "--ping_interval_ms", "--maintenance"})
         EXPECT_NE(output.find(name), std::string::npos) << name;
@@ -44,32 +44,32 @@ TEST(ServerProgram, BadSettingsStopItWithAReason) {
          "unknown setting \"frobnicate\""},
     };
     for (const auto& c : cases) {
-        ChildProcess program(TT_SERVER_PROGRAM, c.args, true);
-        std::string output;
-        EXPECT_EQ(program.Finish(std::chrono::seconds(10), &output), 2) << output;
-        EXPECT_NE(output.find(c.mentions), std::string::npos) << output;
+        ChildProcess program;
+        ASSERT_TRUE(program.Start(TT_SERVER_PROGRAM, c.args));
+        EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 2) << program.output();
+        EXPECT_NE(program.output().find(c.mentions), std::string::npos) << program.output();
     }
 }
 
 TEST(ServerProgram, ShutsDownCleanlyOnEitherSignal) {
     for (int signal : {SIGTERM, SIGINT}) {
         TempDir dir("program");
-        ChildProcess program(TT_SERVER_PROGRAM,
-                             {"--plain", "--port", "0", "--threads", "2", "--data_dir",
-                              dir / "data", "--aes_key", kKey, "--aes_iv", kIv},
-                             true);
-        auto line = program.WaitForLine("listening on");
-        ASSERT_TRUE(line) << "no start line";
+        ChildProcess program;
+        ASSERT_TRUE(program.Start(TT_SERVER_PROGRAM,
+                                  {"--plain", "--port", "0", "--threads", "2", "--data_dir",
+                                   dir / "data", "--aes_key", kKey, "--aes_iv", kIv}));
+        std::string line = program.WaitForLine("listening on");
+        ASSERT_FALSE(line.empty()) << "no start line";
         std::smatch port;
-        ASSERT_TRUE(std::regex_search(*line, port, std::regex(R"(:(\d+) )")));
+        ASSERT_TRUE(std::regex_search(line, port, std::regex(R"(:(\d+) )")));
         testing_support::WireClient client(std::stoi(port[1]));
         ASSERT_TRUE(client.Connect());
-        ASSERT_TRUE(program.WaitForLine("opened from"));
-        program.Signal(signal);
+        ASSERT_FALSE(program.WaitForLine("opened from").empty());
+        ::kill(program.pid(), signal);
         EXPECT_TRUE(client.WaitClosed());
         EXPECT_EQ(client.lastFrame(), "41");  // told, not just cut off
-        std::string output;
-        EXPECT_EQ(program.Finish(std::chrono::seconds(10), &output), 0) << output;
+        EXPECT_EQ(program.Wait(std::chrono::seconds(10)), 0) << program.output();
+        const std::string& output = program.output();
         EXPECT_NE(output.find(signal == SIGTERM ? "SIGTERM received" : "SIGINT received"),
                   std::string::npos)
             << output;
@@ -79,29 +79,27 @@ TEST(ServerProgram, ShutsDownCleanlyOnEitherSignal) {
 
 TEST(ServerProgram, MakesItsCertificatesOnFirstStart) {
     TempDir dir("program");
-    ChildProcess program(
-        TT_SERVER_PROGRAM,
-        {"--port", "0", "--data_dir", dir / "data", "--aes_key", kKey, "--aes_iv", kIv}, true);
-    auto line = program.WaitForLine("listening on");
-    ASSERT_TRUE(line);
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(TT_SERVER_PROGRAM, {"--port", "0", "--data_dir", dir / "data",
+                                                  "--aes_key", kKey, "--aes_iv", kIv}));
+    std::string line = program.WaitForLine("listening on");
+    ASSERT_FALSE(line.empty());
     std::smatch port;
-    ASSERT_TRUE(std::regex_search(*line, port, std::regex(R"(:(\d+) )")));
+    ASSERT_TRUE(std::regex_search(line, port, std::regex(R"(:(\d+) )")));
     auto answer = testing_support::HttpGet(std::stoi(port[1]), "/chooseServer?det=android&v=1",
                                            dir / "data/dev-ca.pem");
     EXPECT_EQ(answer.status, 200) << answer.error;
-    program.Signal(SIGTERM);
-    EXPECT_EQ(program.Finish(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(program.Stop(), 0);
 
     // A damaged CA key is the deployment's to mend: the server stops naming it
     // (status 2, as for bad settings) and leaves the CA as it is.
     const std::string key = dir / "data/dev-ca.key";
     { std::ofstream(key, std::ios::trunc) << "not a key\n"; }
-    ChildProcess damaged(
-        TT_SERVER_PROGRAM,
-        {"--port", "0", "--data_dir", dir / "data", "--aes_key", kKey, "--aes_iv", kIv}, true);
-    std::string output;
-    EXPECT_EQ(damaged.Finish(std::chrono::seconds(10), &output), 2) << output;
-    EXPECT_NE(output.find("dev-ca.key"), std::string::npos) << output;
+    ChildProcess damaged;
+    ASSERT_TRUE(damaged.Start(TT_SERVER_PROGRAM, {"--port", "0", "--data_dir", dir / "data",
+                                                  "--aes_key", kKey, "--aes_iv", kIv}));
+    EXPECT_EQ(damaged.Wait(std::chrono::seconds(10)), 2) << damaged.output();
+    EXPECT_NE(damaged.output().find("dev-ca.key"), std::string::npos) << damaged.output();
     std::ifstream kept(key);
     std::string first;
     std::getline(kept, first);
