@@ -6,90 +6,39 @@
 // the script with its line, which the test shows. Skipped when tt-server or
 // the game is not built.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "engine/Json.h"
-#include "net/ChildProcess.h"
+#include "net/OnlinePlay.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* kKey = "E2E-key-0123456789abcdefghijklmn";
-constexpr const char* kIv = "E2E-iv-012345678";
-
-class LobbyBankEndToEnd : public ::testing::Test {
+class LobbyBankEndToEnd : public nettest::OnlinePlay {
   protected:
     void SetUp() override {
-        const std::string bin = TT_BINARY_DIR;
-        serverBinary = bin + "/server/tt-server";
-        gameBinary = bin + "/src/app/tabletennis";
-        if (!fs::exists(serverBinary)) GTEST_SKIP() << "tt-server is not built";
-        if (!fs::exists(gameBinary)) GTEST_SKIP() << "the game is not built";
-        root = ::testing::TempDir() + "tt_lobby_bank_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root);
-        fs::create_directories(root);
-        port = nettest::FreeLoopbackPort();
-        ASSERT_GT(port, 0);
-        const std::string settings = root + "/server.json";
-        std::ofstream(settings) << engine::json::Print({{"aes_key", kKey}, {"aes_iv", kIv}});
-        ASSERT_TRUE(
-            server.Start(serverBinary, {"--settings=" + settings, "--port=" + std::to_string(port),
-                                        "--data_dir=" + root + "/server"}));
-        std::string line = server.WaitForLine("development CA: ");
-        ASSERT_FALSE(line.empty()) << server.output();
-        caFile = line.substr(line.find("development CA: ") + 16);
+        OnlinePlay::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        StartServer();
     }
 
-    void TearDown() override {
-        game.Stop();
-        server.Stop();
-        if (!root.empty()) fs::remove_all(root);
-    }
-
-    // Runs `script` as a fresh guest (a data folder of its own) and expects it
-    // to finish with status 0; the limit is a safety net against a hang.
+    // Runs `script` as a fresh guest (a data folder of its own) in the lobby
+    // and expects it to finish with status 0; the limit is a safety net
+    // against a hang.
     void RunAsGuest(const std::string& name, const std::string& script) {
-        const std::string settings = root + "/" + name + ".json";
-        const std::string scriptFile = root + "/" + name + ".script";
-        std::ofstream(settings) << engine::json::Print(
-            {{"server_type", 1},
-             {"connection_type", 0},
-             {"web_config_url_dev", "https://localhost:" + std::to_string(port) + "/"},
-             {"socket_ca_file", caFile},
-             {"aes_key", kKey},
-             {"aes_iv", kIv}});
-        std::ofstream(scriptFile) << kSignIn + script;
-        ASSERT_TRUE(game.Start(gameBinary, {"--headless", "--settings", settings, "--data-dir",
-                                            root + "/" + name, "--script", scriptFile}));
+        nettest::ChildProcess& game = StartGame(name, kGuestSignIn + kInTheLobby + script);
         EXPECT_EQ(game.Wait(std::chrono::seconds(150)), 0) << game.output();
     }
 
-    // A new guest in the lobby: 1,000 coins, bats at 500 coins each, the daily
-    // bat offered.
-    static inline const std::string kSignIn =
-        "until-scene Login 90\n"
-        "click GuestBtn\n"
-        "until-visible GuestPlayBtn 5\n"
-        "click GuestPlayBtn\n"
-        "until-scene Menu 60\n"
+    // A new guest's lobby: 1,000 coins, bats at 500 coins each, the daily bat
+    // offered.
+    static inline const std::string kInTheLobby =
         "until-visible Canvas/Dashboard/CoinToBatBtn 30\n"
         "until-text \"1,000\" 10\n"
         // A new account's daily bat is due: taken later, the screen goes.
         "until-visible MagicLater 10\n"
         "click MagicLater\n"
         "wait-real 2\n";
-
-    nettest::ChildProcess server, game;
-    std::string serverBinary, gameBinary, root, caFile;
-    int port = 0;
 };
 
 TEST_F(LobbyBankEndToEnd, CoinsBecomeBatsAndStakesBeyondTheBalanceAreRefused) {
