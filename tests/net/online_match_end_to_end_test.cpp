@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "engine/Json.h"
 #include "net/OnlinePlay.h"
+#include "net/ServerBooks.h"
 
 namespace {
 
@@ -22,30 +24,37 @@ using Score = std::pair<int, int>;  // this phone's points, the opponent's
 
 class OnlineMatchEndToEnd : public nettest::OnlinePlay {
   protected:
-    // A new guest in the lobby with the built-in player on; it asks for a
-    // match of one game at the first stake, plays it and stops on the result
-    // screen with the final state.
-    static inline const std::string kPlayOneGame =
-        "until-scene Login 90\n"
-        "click GuestBtn\n"
-        "until-visible GuestPlayBtn 5\n"
-        "click GuestPlayBtn\n"
+    // A new guest in the lobby with the built-in player on, asking for a match
+    // of one game at the first stake; `after` runs once the match has begun.
+    static std::string SearchThen(const std::string& after) {
+        return std::string(kGuestSignIn) +
+               "until-visible Canvas/Dashboard/CoinToBatBtn 30\n"
+               "until-visible MagicLater 10\n"
+               "click MagicLater\n"
+               "wait-real 2\n"
+               "autoplay on\n"
+               "click Canvas/Dashboard/OnlinePanel/OL\n"
+               "until-visible SelectCoin/coin_bet_cointaner/contentRect/1/Select_play 20\n"
+               "click SelectCoin/coin_bet_cointaner/contentRect/1/Select_play\n"
+               "until-visible Canvas/TossSelection/Globle 20\n"
+               "expect-text \"Play Live Match ONE SET\"\n"
+               "click Canvas/TossSelection/Globle\n"
+               "until-scene TableTennis 120\n" +
+               after;
+    }
+    // From the result screen back to the lobby: the state on both, then quits.
+    static inline const std::string kResultThenLobby =
+        "state\n"
+        "wait-real 1\n"
+        "click GameResult/BtnHome\n"
         "until-scene Menu 60\n"
-        "until-visible Canvas/Dashboard/CoinToBatBtn 30\n"
-        "until-visible MagicLater 10\n"
-        "click MagicLater\n"
+        "until-visible Canvas/Header/TxtCoin 30\n"
         "wait-real 2\n"
-        "autoplay on\n"
-        "click Canvas/Dashboard/OnlinePanel/OL\n"
-        "until-visible SelectCoin/coin_bet_cointaner/contentRect/1/Select_play 20\n"
-        "click SelectCoin/coin_bet_cointaner/contentRect/1/Select_play\n"
-        "until-visible Canvas/TossSelection/Globle 20\n"
-        "expect-text \"Play Live Match ONE SET\"\n"
-        "click Canvas/TossSelection/Globle\n"
-        "until-scene TableTennis 120\n"
-        "until-visible GameResult/BtnHome 280\n"
         "state\n"
         "quit 0\n";
+    // Plays the match to its result.
+    static inline const std::string kPlayOneGame =
+        SearchThen("until-visible GameResult/BtnHome 280\n" + kResultThenLobby);
 
     // The server's score after each point, as the phone logged it on applying it.
     static std::vector<Score> Points(const std::string& output) {
@@ -56,14 +65,51 @@ class OnlineMatchEndToEnd : public nettest::OnlinePlay {
             points.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
         return points;
     }
-    // The last "state" answer.
-    static engine::Json FinalState(const std::string& output) {
-        const std::string mark = "ok {";
-        size_t at = output.rfind(mark);
-        if (at == std::string::npos) return engine::Json::object();
-        size_t end = output.find('\n', at);
-        return engine::Json::parse(output.substr(at + 3, end - at - 3), nullptr, false);
+    // Every "state" answer, in order.
+    static std::vector<engine::Json> States(const std::string& output) {
+        std::vector<engine::Json> states;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (size_t at = line.find("ok {"); at != std::string::npos)
+                states.push_back(engine::Json::parse(line.substr(at + 3), nullptr, false));
+        return states;
     }
+    // A balance as the header shows it ("1,100") as a number.
+    static long long HeaderCoins(const engine::Json& state) {
+        std::string digits;
+        for (char c : state["header"]["coins"].get<std::string>())
+            if (c != ',') digits += c;
+        return std::stoll(digits);
+    }
+    // The stakes went from the loser to the winner once: one stake row each,
+    // one pot of both stakes paid to the winner, balances equal to their
+    // ledgers. Returns the books for further checks.
+    std::map<std::string, nettest::AccountBook> ExpectStakeMovedOnce(const std::string& winner,
+                                                                     const std::string& loser) {
+        std::map<std::string, nettest::AccountBook> books =
+            nettest::ReadBooks(ServerData() + "/tt-server.db");
+        if (!books.count(winner) || !books.count(loser)) {
+            ADD_FAILURE() << "no accounts " << winner << " and " << loser;
+            return books;
+        }
+        const nettest::AccountBook &w = books.at(winner), &l = books.at(loser);
+        if (w.Rows("stake").size() != 1 || l.Rows("stake").size() != 1) {
+            ADD_FAILURE() << "not one stake each";
+            return books;
+        }
+        const long long stake = -l.Rows("stake")[0].coins;
+        EXPECT_GT(stake, 0);
+        EXPECT_EQ(w.Rows("stake")[0].coins, -stake);
+        EXPECT_EQ(w.Rows("stake")[0].requestKey, l.Rows("stake")[0].requestKey);
+        EXPECT_EQ(w.Rows("win").size(), 1u);
+        if (!w.Rows("win").empty()) EXPECT_EQ(w.Rows("win")[0].coins, 2 * stake);
+        EXPECT_TRUE(l.Rows("win").empty());
+        EXPECT_EQ(w.coins, w.ledgerCoins);
+        EXPECT_EQ(l.coins, l.ledgerCoins);
+        EXPECT_EQ(w.coins - l.coins, 2 * stake);
+        return books;
+    }
+    static std::string Id(const engine::Json& state) { return state["user"]["id"]; }
 };
 
 TEST_F(OnlineMatchEndToEnd, TwoPlayersArePairedTossAndPlayAWholeGameWithTheSameScores) {
@@ -85,9 +131,10 @@ TEST_F(OnlineMatchEndToEnd, TwoPlayersArePairedTossAndPlayAWholeGameWithTheSameS
         EXPECT_EQ(pa[i].second, pb[i].first) << "point " << i + 1;
     }
     // The same final score on both result screens: one game, won by one of them.
-    const engine::Json sa = FinalState(a.output()), sb = FinalState(b.output());
-    ASSERT_TRUE(sa.contains("score")) << a.output();
-    ASSERT_TRUE(sb.contains("score")) << b.output();
+    const std::vector<engine::Json> sta = States(a.output()), stb = States(b.output());
+    ASSERT_EQ(sta.size(), 2u) << a.output();
+    ASSERT_EQ(stb.size(), 2u) << b.output();
+    const engine::Json &sa = sta[0], &sb = stb[0];
     EXPECT_EQ(sa["scene"], "TableTennis");
     EXPECT_EQ(sa["gameMode"], "Online");
     EXPECT_EQ(sa["score"]["UserFinalPoint"], sb["score"]["OppFinalPoint"]);
@@ -98,6 +145,38 @@ TEST_F(OnlineMatchEndToEnd, TwoPlayersArePairedTossAndPlayAWholeGameWithTheSameS
     const Score last = pa.back();
     EXPECT_GE(std::max(last.first, last.second), 11);
     EXPECT_GE(std::abs(last.first - last.second), 2);
+
+    // Back in the lobby, the bank has moved the stake once and both headers say so.
+    const bool aWon = sa["score"]["UserFinalPoint"] == 1;
+    const auto books = ExpectStakeMovedOnce(Id(aWon ? sta[1] : stb[1]), Id(aWon ? stb[1] : sta[1]));
+    if (!books.count(Id(sta[1])) || !books.count(Id(stb[1]))) return;
+    EXPECT_EQ(HeaderCoins(sta[1]), books.at(Id(sta[1])).coins);
+    EXPECT_EQ(HeaderCoins(stb[1]), books.at(Id(stb[1])).coins);
+}
+
+TEST_F(OnlineMatchEndToEnd, APlayerGoneForTheRejoinWindowLosesAndTheStakesAreSettledOnce) {
+    StartServer({"--robot_wait_seconds=600", "--rejoin_window_seconds=3"});
+    // The one who stays sees the opponent leave and wins.
+    nettest::ChildProcess& a =
+        StartGame("stays", SearchThen("until-visible GameResult/BtnHome 280\n"
+                                      "until-text LEFT 10\n"
+                                      "expect-text \"YOU WON\"\n" +
+                                      kResultThenLobby));
+    nettest::ChildProcess& b = StartGame("gone", SearchThen("wait-real 600\n"));
+    // Once a point has been played, the second phone dies without a word.
+    ASSERT_FALSE(b.WaitForLine("point: ", std::chrono::seconds(200)).empty()) << b.output();
+    b.Kill();
+    ASSERT_EQ(a.Wait(std::chrono::seconds(120)), 0) << a.output();
+
+    const std::vector<engine::Json> states = States(a.output());
+    ASSERT_EQ(states.size(), 2u) << a.output();
+    // The player who went: the other account with a stake.
+    std::string gone;
+    for (const auto& [id, book] : nettest::ReadBooks(ServerData() + "/tt-server.db"))
+        if (id != Id(states[1]) && !book.Rows("stake").empty()) gone = id;
+    ASSERT_FALSE(gone.empty());
+    const auto books = ExpectStakeMovedOnce(Id(states[1]), gone);
+    EXPECT_EQ(HeaderCoins(states[1]), books.at(Id(states[1])).coins);
 }
 
 TEST_F(OnlineMatchEndToEnd, APlayerAloneIsPairedWithTheComputerPlayerAndPlaysToTheResult) {
@@ -112,8 +191,9 @@ TEST_F(OnlineMatchEndToEnd, APlayerAloneIsPairedWithTheComputerPlayerAndPlaysToT
         EXPECT_EQ(points[i].first + points[i].second,
                   points[i - 1].first + points[i - 1].second + 1)
             << "point " << i + 1;
-    const engine::Json s = FinalState(a.output());
-    ASSERT_TRUE(s.contains("score")) << a.output();
+    const std::vector<engine::Json> states = States(a.output());
+    ASSERT_EQ(states.size(), 2u) << a.output();
+    const engine::Json& s = states[0];
     EXPECT_EQ(s["score"]["UserFinalPoint"].get<int>() + s["score"]["OppFinalPoint"].get<int>(), 1);
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+// The server's bank as its database holds it, read by end-to-end tests after
+// a run: each account's balance beside its ledger rows, so a test can check
+// that a match moved the stakes once and every balance is its ledger's sum.
+
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace nettest {
+
+struct LedgerRow {
+    std::string reason;
+    long long coins = 0;
+    std::string requestKey;
+};
+
+struct AccountBook {
+    long long coins = 0;
+    long long ledgerCoins = 0;  // the sum of the rows
+    std::vector<LedgerRow> rows;
+
+    // The rows for one reason ("stake", "win", ...).
+    std::vector<LedgerRow> Rows(const std::string& reason) const {
+        std::vector<LedgerRow> out;
+        for (const LedgerRow& row : rows)
+            if (row.reason == reason) out.push_back(row);
+        return out;
+    }
+};
+
+// Every account by its id as the game shows it; empty when the file cannot be
+// read. Opened read-only, so a running server is not disturbed.
+inline std::map<std::string, AccountBook> ReadBooks(const std::string& databaseFile) {
+    std::map<std::string, AccountBook> books;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return books;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    auto each = [db](const char* sql, auto row) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return;
+        while (sqlite3_step(statement) == SQLITE_ROW) row(statement);
+        sqlite3_finalize(statement);
+    };
+    auto text = [](sqlite3_stmt* s, int column) {
+        const unsigned char* t = sqlite3_column_text(s, column);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    each("SELECT id, coins FROM accounts", [&](sqlite3_stmt* s) {
+        books[std::to_string(sqlite3_column_int64(s, 0))].coins = sqlite3_column_int64(s, 1);
+    });
+    each("SELECT account_id, reason, coins, request_key FROM ledger ORDER BY id",
+         [&](sqlite3_stmt* s) {
+             AccountBook& book = books[std::to_string(sqlite3_column_int64(s, 0))];
+             LedgerRow row{text(s, 1), sqlite3_column_int64(s, 2), text(s, 3)};
+             book.ledgerCoins += row.coins;
+             book.rows.push_back(row);
+         });
+    sqlite3_close(db);
+    return books;
+}
+
+}  // namespace nettest
