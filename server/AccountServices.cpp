@@ -56,8 +56,14 @@ void AccountServices::SignedIn(RequestContext& context, const Account& account,
                                const std::string& issuedSecret) {
     // The profile goes first: the client moves to the lobby on it, and what
     // the login handlers push ("config", the free coins) is for the lobby.
-    context.Reply(UserDataEnvelope(account, wallClock_(), {}, issuedSecret));
+    // With a match to rejoin the client waits on the profile for the match's
+    // state instead, so "rejoin" is true exactly when "RLRR" comes.
+    std::optional<engine::Json> rejoin = rejoin_ ? rejoin_(account.id) : std::nullopt;
+    ProfileExtras extras;
+    extras.rejoin = rejoin.has_value();
+    context.Reply(UserDataEnvelope(account, wallClock_(), extras, issuedSecret));
     context.BindPlayer(account.id);
+    if (rejoin) context.Reply(*rejoin);
 }
 
 void AccountServices::GuestSignup(RequestContext& context, const Json& data) {

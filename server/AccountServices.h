@@ -16,11 +16,12 @@
 //
 // A sign-in binds the session to the player (the older session of the same
 // player, if any, is told "AnotherLogin" and signed out) and runs the router's
-// login handlers. A refused "RLR" answers "ERROR" "not signed in", also on a
-// session that was signed out by a logout or by a newer sign-in; the client
-// then starts again from its login screen. A refused "FBSignup" answers
-// "ERROR" "social sign-in refused". Ids in the bodies are only claims: the
-// secret or the social token decides.
+// login handlers. A player with an unfinished match gets it back: "user_data"
+// says "rejoin" true, and the match's state "RLRR" follows the login pushes. A refused "RLR"
+// answers "ERROR" "not signed in", also on a session that was signed out by a logout or by a newer
+// sign-in; the client then starts again from its login screen. A refused "FBSignup" answers "ERROR"
+// "social sign-in refused". Ids in the bodies are only claims: the secret or the social token
+// decides.
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,11 @@ class AccountServices {
     // The provider whose tokens "FBSignup" accepts (null: every one is
     // refused); set before the server accepts connections.
     void SetSocialProvider(const DevSocialProvider* provider) { provider_ = provider; }
+    // Takes the signed-in player back into their unfinished match and gives its
+    // state ("RLRR"), or nullopt when they have none. Set before the server
+    // accepts connections; without it nobody rejoins.
+    using Rejoin = std::function<std::optional<engine::Json>(std::int64_t player)>;
+    void SetRejoin(Rejoin rejoin) { rejoin_ = std::move(rejoin); }
     void Register(RequestRouter& router);
 
     static constexpr std::string_view kNotSignedIn = "not signed in";
@@ -68,6 +74,7 @@ class AccountServices {
     SessionHub& hub_;
     WallClock wallClock_;
     const DevSocialProvider* provider_ = nullptr;
+    Rejoin rejoin_;
 };
 
 }  // namespace server

@@ -4,6 +4,7 @@
 #include <openssl/sha.h>
 
 #include "engine/Log.h"
+#include "server/SessionHub.h"
 
 namespace server {
 namespace {
@@ -55,14 +56,19 @@ bool AdminRoutes::Authorised(const AdminRequest& request) const {
 std::optional<WebResponse> AdminRoutes::Answer(const AdminRequest& request) const {
     if (!IsAdminPath(request.target)) return std::nullopt;
     ParsedTarget target = ParseTarget(request.target);
-    if (token_.empty() || !target.ok || target.path != "/admin/maintenance")
-        return Refusal(404, "not found");
+    const bool known = target.path == "/admin/maintenance" || target.path == "/admin/disconnect";
+    if (token_.empty() || !target.ok || !known) return Refusal(404, "not found");
     if (!request.fromLoopback || !Authorised(request)) {
         engine::log::Warning(std::string("admin: ") + request.method + " refused (" +
                              (request.fromLoopback ? "wrong token" : "not from this machine") +
                              ")");
         return Refusal(403, "forbidden");
     }
+    if (target.path == "/admin/disconnect") return Disconnect(request);
+    return Maintain(request, target);
+}
+
+WebResponse AdminRoutes::Maintain(const AdminRequest& request, const ParsedTarget& target) const {
     auto now = Maintenance::Clock::now();
     if (request.method == "POST") {
         auto action = target.query.find("action");
@@ -87,6 +93,19 @@ std::optional<WebResponse> AdminRoutes::Answer(const AdminRequest& request) cons
     return Json(200, {{"phase", Maintenance::PhaseName(view.phase)},
                       {"start_after", view.startAfter},
                       {"remove_after", view.removeAfter}});
+}
+
+WebResponse AdminRoutes::Disconnect(const AdminRequest& request) const {
+    if (request.method != "POST") return Refusal(405, "POST");
+    engine::json::ParseResult body = engine::json::ParseQuietly(request.body);
+    std::optional<long long> player = body.value && body.value->is_object()
+                                          ? engine::json::ReadLong(*body.value, "id")
+                                          : std::nullopt;
+    if (!player) return Refusal(400, "body: {\"id\": the player's id}");
+    const bool closed = hub_.CutPlayer(*player, "cut by the administrator");
+    engine::log::Info("admin: the connection of player " + std::to_string(*player) +
+                      (closed ? " is cut" : " is not open"));
+    return Json(200, {{"closed", closed}});
 }
 
 }  // namespace server

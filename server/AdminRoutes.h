@@ -5,11 +5,15 @@
 //   POST /admin/maintenance?action=announce&start_after=SECONDS
 //   POST /admin/maintenance?action=start&remove_after=SECONDS
 //   POST /admin/maintenance?action=end
+//   POST /admin/disconnect  {"id": "<player id>"}        cuts that player's connection
+//                                                         as a failing network would:
+//                                                         {"closed": true|false}
 //
 // Each needs the header "Authorization: Bearer <admin_token>". Without an
 // admin_token setting the endpoint does not exist (404, like any unknown path);
 // a request from another machine or with a wrong token is refused (403) and
-// logged without the token. Answers are JSON: {"phase", "start_after", "remove_after"}.
+// logged without the token. The maintenance answers are JSON: {"phase",
+// "start_after", "remove_after"}; a bad request answers 400 {"error"}.
 
 #include <optional>
 #include <string>
@@ -26,6 +30,7 @@ struct AdminRequest {
     std::string target;
     std::string authorization;  // the header as sent
     bool fromLoopback = false;
+    std::string body;
 };
 
 class AdminRoutes {
@@ -39,6 +44,8 @@ class AdminRoutes {
 
   private:
     bool Authorised(const AdminRequest& request) const;
+    WebResponse Maintain(const AdminRequest& request, const ParsedTarget& target) const;
+    WebResponse Disconnect(const AdminRequest& request) const;
 
     std::string token_;
     Maintenance& maintenance_;

@@ -49,6 +49,7 @@ GameServer::GameServer(ServerSettings settings)
     bankServices_->Register(core_.router);
     matches_ = std::make_unique<MatchServices>(settings_, core_.hub, storage_, *ledger_, wallClock);
     matches_->Register(core_.router);
+    accounts_->SetRejoin([this](std::int64_t player) { return matches_->Rejoin(player); });
 }
 
 bool GameServer::SetUpSocialProvider() {

@@ -69,7 +69,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
             auto peer = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
             admin = core_.admin.Answer({std::string(request.method_string()), target,
                                         std::string(request[http::field::authorization]),
-                                        !ec && peer.address().is_loopback()});
+                                        !ec && peer.address().is_loopback(), request.body()});
         }
         WebResponse answer =
             admin

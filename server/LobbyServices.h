@@ -9,7 +9,8 @@
 //   "CB"            -> the waiting coins move to the balance: "CBR" {"userId",
 //                      "coinsCount"} (top level, the new balance), "update_coins",
 //                      and the new "BCTR";
-//   "BCTP"          the app went to the background: accepted, nothing to answer.
+//   "BCTP"          the app went to the background: accepted, nothing to answer
+//                   (a match of the player's starts their absence, see OnlineMatch).
 // While a maintenance runs every login is refused ("ERROR" "maintenance").
 
 #include <cstdint>

@@ -103,6 +103,15 @@ RefereeAnswer MatchReferee::ReportLet(std::string_view sender) {
         answer.refused = "a let is the server's to report";
     if (!answer.refused.empty()) return answer;
 
+    return Replay();
+}
+
+RefereeAnswer MatchReferee::Replay() {
+    RefereeAnswer answer;
+    if (Over() || !inPlay_) {
+        answer.refused = "no rally in play";
+        return answer;
+    }
     rules::PlayLet(score_);
     ++rally_;
     inPlay_ = false;

@@ -87,6 +87,10 @@ class MatchReferee {
     // The shot clock of `player` ran out: the point goes to the other, with the
     // text "TIME OUT".
     RefereeAnswer TimeOut(std::string_view player);
+    // The rally in play is played again, as after a let (the same player
+    // serves): a player walked out of it and has come back. Nothing when no
+    // rally is in play.
+    RefereeAnswer Replay();
 
     const MatchTerms& Terms() const { return terms_; }
     // Home is the first player.

@@ -100,12 +100,12 @@ MatchSeat MatchServices::RobotSeat() {
 }
 
 std::shared_ptr<OnlineMatch> MatchServices::MakeMatch(MatchSeat first, MatchSeat second,
-                                                      MatchChoice choice) {
+                                                      MatchChoice choice, bool tossWhenReady) {
     std::string id = NewMatchId();
     if (id.empty()) return nullptr;
     MatchPorts ports{settings_, hub_, storage_, bank_, *timers_, wallClock_};
     auto match = std::make_shared<OnlineMatch>(ports, std::move(id), std::move(first),
-                                               std::move(second), choice);
+                                               std::move(second), choice, tossWhenReady);
     for (const MatchSeat* seat : {&match->seat(0), &match->seat(1)})
         if (!seat->robot()) matches_[seat->account] = match;
     return match;
@@ -198,6 +198,47 @@ void MatchServices::PlayerLeft(std::int64_t player) {
     if (match) match->ConnectionLost(player);
 }
 
+std::optional<Json> MatchServices::Rejoin(std::int64_t player) {
+    std::shared_ptr<OnlineMatch> match = MatchOf(player);
+    return match ? match->Rejoin(player) : std::nullopt;
+}
+
+void MatchServices::Rematch(RequestContext& context) {
+    const std::int64_t player = *context.PlayerId();
+    std::shared_ptr<OnlineMatch> last = MatchOf(player);
+    if (!last) {
+        SendTo(context, MakeEnvelope("REMATCHC"));  // nobody to play it with
+        return;
+    }
+    if (!last->AskRematch(player)) return;
+    // Both asked. The toss of the new match is called by the one who did not
+    // call the last one's.
+    const MatchSeat& first = last->seat(1);
+    const MatchSeat& second = last->seat(0);
+    std::shared_ptr<OnlineMatch> next;
+    {
+        std::lock_guard lock(mutex_);
+        auto still = [&](const MatchSeat& seat) {
+            auto it = matches_.find(seat.account);
+            return it != matches_.end() && it->second == last;
+        };
+        // Either may have gone elsewhere since asking; their names and rackets
+        // are read afresh.
+        std::optional<MatchSeat> caller = SeatOf(first.account);
+        std::optional<MatchSeat> other = SeatOf(second.account);
+        if (still(first) && still(second) && caller && other)
+            next = MakeMatch(std::move(*caller), std::move(*other), last->choice(), true);
+    }
+    if (!next) {
+        engine::log::Error("match " + last->id() + ": the agreed rematch could not be made");
+        for (const MatchSeat* seat : {&first, &second})
+            if (MatchOf(seat->account) == last)
+                hub_.SendToPlayer(seat->account, MakeEnvelope("REMATCHC"));
+        return;
+    }
+    next->Start();
+}
+
 void MatchServices::Register(RequestRouter& router) {
     router.Register(
         "PR", [this](RequestContext& context, const Json& envelope) { Play(context, envelope); });
@@ -225,6 +266,10 @@ void MatchServices::Register(RequestRouter& router) {
     router.Register("FT", plain(&OnlineMatch::FinishedTurn));
     router.Register("LET", plain(&OnlineMatch::Let));
     router.Register("HOME", plain(&OnlineMatch::Home));
+    router.Register("REMATCH", [this](RequestContext& context, const Json&) { Rematch(context); });
+    // Answered elsewhere; the matches only listen.
+    router.Watch("REFBAT", plain(&OnlineMatch::Ready));
+    router.Watch("BCTP", plain(&OnlineMatch::Away));
     hub_.OnPlayerLeft([this](std::int64_t player) { PlayerLeft(player); });
 }
 

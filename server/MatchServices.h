@@ -10,8 +10,14 @@
 //                -> the player's match (OnlineMatch); nothing when there is none
 //   "PRC"        -> out of the queue or the match (a running match is lost); "PRCR" always
 //   "HOME"       -> "PRCR" at most once, when leaving a match's result screen
+//   "REMATCH"    -> "REMATCHR" to the last match's other player; once both asked, a
+//                   new match of the same two, games and stake, whose toss waits for
+//                   both lobbies; "REMATCHC" when the other will not play it (or is
+//                   the computer player)
+//   "REFBAT"     (answered by the bank) the lobby is up: a waiting toss goes on
+//   "BCTP"       (answered by the lobby) the app went to the background: away
 // A player whose connection is gone leaves the queue at once and a match after
-// the rejoin window.
+// the rejoin window; a sign-in in time takes them back in (Rejoin).
 //
 // Thread-safe: handlers run on many sessions' strands and the timers' thread.
 // The registry (the queue and each player's match) has its own lock, never held
@@ -55,18 +61,23 @@ class MatchServices {
 
     // The player's current or last match (null: none).
     std::shared_ptr<OnlineMatch> MatchOf(std::int64_t player) const;
+    // The player signed in: back in their unfinished match, whose state
+    // ("RLRR") is returned; nullopt when there is none.
+    std::optional<engine::Json> Rejoin(std::int64_t player);
     size_t Waiting() const;
 
   private:
     void Play(RequestContext& context, const engine::Json& envelope);
     void Leave(RequestContext& context);
+    void Rematch(RequestContext& context);
     void RobotComes(std::int64_t player, std::uint64_t ticket);
     void PlayerLeft(std::int64_t player);
     // A seat for an account (nullopt: no such account).
     std::optional<MatchSeat> SeatOf(std::int64_t player);
     MatchSeat RobotSeat();
     // A match between the two seats, registered for its players; the registry is locked.
-    std::shared_ptr<OnlineMatch> MakeMatch(MatchSeat first, MatchSeat second, MatchChoice choice);
+    std::shared_ptr<OnlineMatch> MakeMatch(MatchSeat first, MatchSeat second, MatchChoice choice,
+                                           bool tossWhenReady = false);
     void SendTo(RequestContext& context, engine::Json envelope);
 
     const ServerSettings& settings_;

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "protocol/Envelope.h"
+#include "server/RejoinEnvelope.h"
 
 namespace server {
 namespace {
@@ -27,12 +28,15 @@ bool Exec(sqlite3* db, const char* sql) {
 }  // namespace
 
 OnlineMatch::OnlineMatch(MatchPorts ports, std::string id, MatchSeat first, MatchSeat second,
-                         MatchChoice choice)
+                         MatchChoice choice, bool tossWhenReady)
     : ports_(std::move(ports)),
       id_(std::move(id)),
       seats_{std::move(first), std::move(second)},
       choice_(choice),
-      robot_(seats_[0].robot() || seats_[1].robot()) {}
+      robot_(seats_[0].robot() || seats_[1].robot()) {
+    // The computer player is always ready.
+    if (tossWhenReady) ready_ = {seats_[0].robot(), seats_[1].robot()};
+}
 
 OnlineMatch::Stage OnlineMatch::stage() const {
     std::lock_guard lock(mutex_);
@@ -69,12 +73,22 @@ void OnlineMatch::Refused(std::int64_t sender, std::string_view code, std::strin
 
 void OnlineMatch::Start() {
     Lock lock(mutex_);
+    if (!ready_[0] || !ready_[1]) {
+        // A rematch: both phones know the opponent and load their lobbies first.
+        engine::log::Info("match " + id_ + ": a rematch of " + seats_[1].id + " and " +
+                          seats_[0].id + " waits for both lobbies");
+        return;
+    }
     for (int seat = 0; seat < 2; ++seat) {
         const MatchSeat& other = seats_[Other(seat)];
         Send(seat,
              MakeEnvelope("PD", {{"compInfo",
                                   {{"id", other.id}, {"pp", other.picture}, {"un", other.name}}}}));
     }
+    SendToss();
+}
+
+void OnlineMatch::SendToss() {
     SendBoth(MakeEnvelope("TSR", {{"flag", "1"}, {"ID", seats_[0].id}, {"rUserId", seats_[1].id}}));
 }
 
@@ -82,15 +96,17 @@ void OnlineMatch::Toss(std::int64_t sender, const Json& data) {
     Lock lock(mutex_);
     std::optional<int> seat = SeatOf(sender);
     if (stage_ != Stage::Toss || seat != 0) return Refused(sender, "TSP", "not the toss caller");
+    if (!ready_[0] || !ready_[1]) return Refused(sender, "TSP", "the toss has not begun");
     const std::string call = Text(data, "select");
     if (call != "head" && call != "tail") return Refused(sender, "TSP", "a call is head or tail");
     const std::string face = CoinShowsHead() ? "head" : "tail";
     tossWinner_ = call == face ? 0 : 1;
     stage_ = Stage::Choice;
-    SendBoth(MakeEnvelope("TSPR", {{"flag", "1"},
-                                   {"ID", seats_[tossWinner_].id},
-                                   {"rUserId", seats_[Other(tossWinner_)].id},
-                                   {"face", face}}));
+    tossed_ = MakeEnvelope("TSPR", {{"flag", "1"},
+                                    {"ID", seats_[tossWinner_].id},
+                                    {"rUserId", seats_[Other(tossWinner_)].id},
+                                    {"face", face}});
+    SendBoth(tossed_);
     // The computer player always serves when it may choose.
     if (seats_[tossWinner_].robot()) Chosen(tossWinner_, "service");
 }
@@ -292,6 +308,7 @@ void OnlineMatch::Quit(int seat) {
     else if (stage_ != Stage::Over)
         CallOff(seat);
     resultAnswered_[seat] = true;
+    Decline(seat);
 }
 
 void OnlineMatch::Leave(std::int64_t sender) {
@@ -310,7 +327,9 @@ void OnlineMatch::Forfeit(std::int64_t sender) {
 void OnlineMatch::Home(std::int64_t sender) {
     Lock lock(mutex_);
     std::optional<int> seat = SeatOf(sender);
-    if (!seat || stage_ != Stage::Over || resultAnswered_[*seat]) return;
+    if (!seat || stage_ != Stage::Over) return;
+    Decline(*seat);
+    if (resultAnswered_[*seat]) return;
     resultAnswered_[*seat] = true;
     Send(*seat, MakeEnvelope("PRCR"));
 }
@@ -318,13 +337,121 @@ void OnlineMatch::Home(std::int64_t sender) {
 void OnlineMatch::ConnectionLost(std::int64_t player) {
     Lock lock(mutex_);
     std::optional<int> seat = SeatOf(player);
-    if (!seat || stage_ == Stage::Over) return;
-    const std::uint64_t generation = ++goneGeneration_[*seat];
+    if (!seat) return;
+    if (stage_ == Stage::Over) return Decline(*seat);
+    StartAbsence(*seat);
+}
+
+void OnlineMatch::Away(std::int64_t player) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(player);
+    if (seat && stage_ != Stage::Over) StartAbsence(*seat);
+}
+
+void OnlineMatch::StartAbsence(int seat) {
+    if (absent_[seat]) return;  // away already: the window runs from then
+    absent_[seat] = true;
+    const std::uint64_t generation = ++goneGeneration_[seat];
     ports_.timers.After(std::chrono::seconds(ports_.settings.rejoinWindowSeconds),
-                        [weak = weak_from_this(), seat = *seat, generation] {
+                        [weak = weak_from_this(), seat, generation] {
                             if (auto match = weak.lock())
                                 match->RejoinWindowEnded(seat, generation);
                         });
+}
+
+std::optional<Json> OnlineMatch::Rejoin(std::int64_t player) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(player);
+    if (!seat || stage_ == Stage::Over) return std::nullopt;
+    absent_[*seat] = false;
+    ++goneGeneration_[*seat];  // the window's task finds nothing to do
+    if (stage_ == Stage::Playing) {
+        // The rally the player walked out of is played again, by the same
+        // server; the other phone hears it as a let, the rejoined one starts
+        // from the state below.
+        RefereeAnswer replay = referee_->Replay();
+        const bool ownServe = robot_ || referee_->NextServer() == seats_[*seat].id;
+        if (replay.decided() || (clockRunning_ && ownServe)) {
+            // The serving phone's next start positions start the clock again.
+            StopClock();
+            clockRally_ = 0;
+        }
+        for (const Json& envelope : replay.toBoth) Send(Other(*seat), envelope);
+    } else {
+        resumeToss_[*seat] = true;
+    }
+    engine::log::Info("match " + id_ + ": player " + seats_[*seat].id + " is back");
+    return RejoinStateOf(*seat);
+}
+
+Json OnlineMatch::RejoinStateOf(int seat) const {
+    const auto card = [this](int s) {
+        RejoinCard card{seats_[s].id, seats_[s].name, seats_[s].picture};
+        if (referee_) {
+            const rules::Side side = s == 0 ? rules::Side::Home : rules::Side::Away;
+            card.games = referee_->Score().Games(side);
+            card.points = referee_->Score().Points(side);
+        }
+        return card;
+    };
+    RejoinState state;
+    state.gamesToPlay = choice_.games;
+    state.stake = choice_.stake;
+    state.player = card(seat);
+    state.opponent = card(Other(seat));
+    state.atToss = stage_ != Stage::Playing;
+    state.computerPlayer = robot_;
+    if (referee_ && !state.atToss) state.nextServer = referee_->NextServer();
+    return RejoinEnvelope(state);
+}
+
+void OnlineMatch::Ready(std::int64_t player) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(player);
+    if (!seat || (stage_ != Stage::Toss && stage_ != Stage::Choice)) return;
+    const bool resume = resumeToss_[*seat];
+    resumeToss_[*seat] = false;
+    if (!ready_[*seat]) {
+        ready_[*seat] = true;
+        if (ready_[Other(*seat)]) SendToss();
+        return;
+    }
+    // A toss that has begun, sent again to the player who came back to it.
+    if (!resume || !ready_[Other(*seat)]) return;
+    if (stage_ == Stage::Toss)
+        Send(*seat,
+             MakeEnvelope("TSR", {{"flag", "1"}, {"ID", seats_[0].id}, {"rUserId", seats_[1].id}}));
+    else
+        Send(*seat, tossed_);
+}
+
+bool OnlineMatch::AskRematch(std::int64_t sender) {
+    Lock lock(mutex_);
+    std::optional<int> seat = SeatOf(sender);
+    if (!seat) return false;
+    if (robot_) {
+        Send(*seat, MakeEnvelope("REMATCHC"));  // the computer player plays one match
+        return false;
+    }
+    if (!finished_ || rematched_ || rematchDeclined_[*seat] || rematchAsked_[*seat]) {
+        Refused(sender, "REMATCH", "no result to play again from");
+        return false;
+    }
+    if (rematchDeclined_[Other(*seat)]) {
+        Send(*seat, MakeEnvelope("REMATCHC"));
+        return false;
+    }
+    rematchAsked_[*seat] = true;
+    Send(Other(*seat), MakeEnvelope("REMATCHR"));
+    if (!rematchAsked_[Other(*seat)]) return false;
+    rematched_ = true;
+    return true;
+}
+
+void OnlineMatch::Decline(int seat) {
+    if (rematchDeclined_[seat]) return;
+    rematchDeclined_[seat] = true;
+    if (!rematched_ && rematchAsked_[Other(seat)]) Send(Other(seat), MakeEnvelope("REMATCHC"));
 }
 
 void OnlineMatch::Abandon() {
@@ -348,12 +475,12 @@ void OnlineMatch::Abandon() {
 
 void OnlineMatch::RejoinWindowEnded(int seat, std::uint64_t generation) {
     Lock lock(mutex_);
-    if (stage_ == Stage::Over || generation != goneGeneration_[seat]) return;
-    if (!ports_.hub.SessionOf(seats_[seat].account).empty()) return;  // back in time
+    if (stage_ == Stage::Over || !absent_[seat] || generation != goneGeneration_[seat]) return;
     if (stage_ == Stage::Playing)
         LostBy(seat, false);
     else
         CallOff(seat);
+    Decline(seat);
 }
 
 void OnlineMatch::CallOff(int gone) {
@@ -379,6 +506,7 @@ void OnlineMatch::LostBy(int loser, bool leaving) {
 void OnlineMatch::Finish(const MatchOutcome& outcome, MatchEndReason reason,
                          std::optional<int> leaver) {
     stage_ = Stage::Over;
+    finished_ = true;
     StopClock();
     const int winner = *SeatOfId(outcome.winner);
     // The pot is both stakes; against the computer player the house pays its half.

@@ -15,9 +15,22 @@
 // The computer player's strokes are played and reported by its human's phone;
 // when it wins the toss the server chooses for it (it serves).
 //
-// A player who leaves ("PRC") or whose connection stays gone for the rejoin
-// window loses a running match; before "GCR" the match is called off instead
-// ("NWCR" to the other) and nothing was staked.
+// A player who leaves ("PRC") or who stays away for the rejoin window loses a
+// running match; before "GCR" the match is called off instead ("NWCR" to the
+// other) and nothing was staked. Away means: the connection is gone, or the
+// app went to the background ("BCTP"), from the first of the two. A new
+// sign-in of the player ends it (Rejoin): the rally they walked out of is
+// played again ("LETR" to the other) and they get the match's state ("RLRR");
+// a toss they come back to is sent again at their lobby's ready signal
+// ("REFBAT": "TSR", or "TSPR" once the call was made). The shot clock runs on
+// while a player is away, so points can be lost meanwhile.
+//
+// After a match played to its result (not against the computer player) both
+// players may ask for a rematch ("REMATCH"): each ask goes to the other as
+// "REMATCHR"; once both asked, MatchServices makes the new match, whose toss
+// waits for both players' "REFBAT". A player who goes home, looks for another
+// match, leaves or whose connection goes declines it: whoever asked, or asks
+// afterwards, gets "REMATCHC".
 //
 // Who plays comes from the seats the server made, never from a message body.
 // Thread-safe: every entry locks the match; the two players' sessions and the
@@ -67,9 +80,11 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     enum class Stage { Toss, Choice, Playing, Over };
 
     // `first` calls the toss; against the computer player `first` is the human.
+    // `tossWhenReady`: a rematch, whose toss waits for both players' "REFBAT".
     OnlineMatch(MatchPorts ports, std::string id, MatchSeat first, MatchSeat second,
-                MatchChoice choice);
+                MatchChoice choice, bool tossWhenReady = false);
 
+    // "PD" to each and "TSR" to both; for a rematch nothing until both are ready.
     void Start();
     void Toss(std::int64_t sender, const engine::Json& data);
     void Choose(std::int64_t sender, const engine::Json& data);
@@ -84,14 +99,27 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     void Forfeit(std::int64_t sender);
     // "HOME" from the result screen: "PRCR" at most once per player.
     void Home(std::int64_t sender);
-    // The player's connection is gone: the rejoin window starts.
+    // The player's connection is gone: the rejoin window starts (after the
+    // result: the rematch is declined).
     void ConnectionLost(std::int64_t player);
+    // "BCTP": the player's app went to the background; the rejoin window starts.
+    void Away(std::int64_t player);
+    // The player signed in again: back in an unfinished match, whose state is
+    // returned ("RLRR"); nullopt when the match is over.
+    std::optional<engine::Json> Rejoin(std::int64_t player);
+    // "REFBAT": the player's lobby is up. Starts a rematch's toss once both are
+    // ready, or sends again the toss step a rejoined player has not seen.
+    void Ready(std::int64_t player);
+    // "REMATCH": true when this ask completes the agreement (the other had
+    // asked); the caller then makes the new match. Answers the refusals itself.
+    bool AskRematch(std::int64_t sender);
     // The server stops: a running match ends undecided and each human's stake
     // is given back (`refund`, key "refund:<match>").
     void Abandon();
 
     const std::string& id() const { return id_; }
     const MatchSeat& seat(int index) const { return seats_[index]; }
+    const MatchChoice& choice() const { return choice_; }
     Stage stage() const;
     bool Over() const { return stage() == Stage::Over; }
 
@@ -106,6 +134,7 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     void SendBoth(const engine::Json& envelope);
     void Refused(std::int64_t sender, std::string_view code, std::string_view why) const;
 
+    void SendToss();
     void Chosen(int chooser, const std::string& select);
     // Both human stakes taken in one transaction; the seat that could not pay,
     // or kStorageFailed (nothing was taken).
@@ -123,7 +152,11 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     void LostBy(int loser, bool leaving);
     void CallOff(int gone);
     void Finish(const MatchOutcome& outcome, MatchEndReason reason, std::optional<int> leaver);
+    void StartAbsence(int seat);
     void RejoinWindowEnded(int seat, std::uint64_t generation);
+    engine::Json RejoinStateOf(int seat) const;
+    // The seat will not play a rematch: the other, if they asked, hears it.
+    void Decline(int seat);
 
     MatchPorts ports_;
     const std::string id_;
@@ -142,8 +175,21 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     int turn_ = 0;
     std::uint64_t clockGeneration_ = 0;
     int clockRally_ = 0;  // the rally whose clock the start positions started
+    // Absence: whether each player is away, and which absence's window runs.
+    std::array<bool, 2> absent_{};
     std::array<std::uint64_t, 2> goneGeneration_{};
+    // The toss: who is ready for it (a rematch's waits for both), who came
+    // back to it and has not had it sent again, and the call's answer.
+    std::array<bool, 2> ready_{true, true};
+    std::array<bool, 2> resumeToss_{};
+    engine::Json tossed_;  // the "TSPR" sent
     std::array<bool, 2> resultAnswered_{};
+    // After the result: played to it (a rematch may follow), who asked, who
+    // declined, and whether the rematch was agreed.
+    bool finished_ = false;
+    std::array<bool, 2> rematchAsked_{};
+    std::array<bool, 2> rematchDeclined_{};
+    bool rematched_ = false;
 };
 
 }  // namespace server

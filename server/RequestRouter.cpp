@@ -10,13 +10,25 @@ void RequestContext::LogRefusal(std::string line) {
     engine::log::Info(line);
 }
 
+namespace {
+
+bool IsRequest(std::string_view code) {
+    if (protocol::FindMessage(code, protocol::Direction::ToServer)) return true;
+    engine::log::Error("router: \"" + std::string(code) + "\" is not a request of the catalogue");
+    return false;
+}
+
+}  // namespace
+
 bool RequestRouter::Register(std::string_view code, Handler handler) {
-    if (!protocol::FindMessage(code, protocol::Direction::ToServer)) {
-        engine::log::Error("router: \"" + std::string(code) +
-                           "\" is not a request of the catalogue");
-        return false;
-    }
+    if (!IsRequest(code)) return false;
     handlers_[std::string(code)] = std::move(handler);
+    return true;
+}
+
+bool RequestRouter::Watch(std::string_view code, Handler watcher) {
+    if (!IsRequest(code)) return false;
+    watchers_[std::string(code)].push_back(std::move(watcher));
     return true;
 }
 
@@ -65,6 +77,8 @@ void RequestRouter::Dispatch(RequestContext& context, const engine::Json& envelo
     }
     try {
         handler->second(context, envelope);
+        if (auto watchers = watchers_.find(*code); watchers != watchers_.end())
+            for (const Handler& watcher : watchers->second) watcher(context, envelope);
     } catch (const std::exception& e) {
         engine::log::Error("session " + context.SessionId() + ": handler of \"" + *code +
                            "\" failed: " + e.what());

@@ -49,6 +49,10 @@ class RequestRouter {
     // False (with a log line) for a code that is not a request of the catalogue.
     bool Register(std::string_view code, Handler handler);
     bool Has(std::string_view code) const;
+    // A feature that acts on a request another feature answers (the matches
+    // hear the lobby's ready signal "REFBAT"): run after the code's own handler,
+    // in the order watched, and only when that handler ran. False as Register.
+    bool Watch(std::string_view code, Handler watcher);
 
     // Runs the handler of the envelope's code. Answers "ERROR" for a request with
     // no code, an unknown code, no handler yet, or a code that needs a login the
@@ -81,6 +85,7 @@ class RequestRouter {
     static void RunAll(const std::vector<SessionHandler>& handlers, RequestContext& context,
                        std::string_view what);
     std::map<std::string, Handler, std::less<>> handlers_;
+    std::map<std::string, std::vector<Handler>, std::less<>> watchers_;
     std::vector<SessionHandler> onJoin_, onLogin_;
     Gate gate_;
     bool logRefusals_ = true;

@@ -72,8 +72,9 @@ constexpr SettingRow kTable[] = {
      "seconds a player waits for an opponent before the computer player comes"},
     {"shot_clock_seconds", SettingType::Integer, "10", 1, 600,
      "seconds each turn of an online match may take"},
-    {"rejoin_window_seconds", SettingType::Integer, "30", 0, 3600,
-     "seconds a match waits for a player whose connection is gone"},
+    {"rejoin_window_seconds", SettingType::Integer, "60", 0, 3600,
+     "seconds a match waits for a player who is away (connection gone or app in the "
+     "background)"},
     {"referral_coins", SettingType::Integer, "100", 0, 1000000, "referral reward (REF_COINS)"},
     {"daily_bonus_rackets", SettingType::Integer, "1", 0, 1000,
      "daily free rackets (DAILY_BONUS_RACKET)"},

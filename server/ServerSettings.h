@@ -69,7 +69,7 @@ struct ServerSettings {
     int robotSpeed = 5;
     int robotWaitSeconds = 10;     // alone in the queue this long: the computer player
     int shotClockSeconds = 10;     // each turn's shot clock
-    int rejoinWindowSeconds = 30;  // a match waits this long for a lost player
+    int rejoinWindowSeconds = 60;  // a match waits this long for a player who is away
     int referralCoins = 100;
     int dailyBonusRackets = 1;
     bool tournamentPlay = false;

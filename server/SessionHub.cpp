@@ -119,6 +119,18 @@ bool SessionHub::SendToPlayer(std::int64_t playerId, engine::Json envelope) {
     return true;
 }
 
+bool SessionHub::CutPlayer(std::int64_t playerId, const std::string& reason) {
+    std::shared_ptr<SessionLink> link;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = players_.find(playerId);
+        if (it != players_.end()) link = LinkOf(it->second);
+    }
+    if (!link) return false;
+    link->Cut(reason);
+    return true;
+}
+
 size_t SessionHub::SendToAll(const engine::Json& envelope) {
     // Links are taken under the lock and called outside it: a delivery may
     // come back into the hub.

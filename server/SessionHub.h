@@ -32,6 +32,9 @@ class SessionLink {
     virtual void Deliver(engine::Json envelope) = 0;
     // Leaves the namespace and closes the connection (any thread).
     virtual void Shutdown(std::string reason) = 0;
+    // Drops the connection at once, with no word to the client, as a network
+    // that fails would (any thread).
+    virtual void Cut(std::string reason) = 0;
 };
 
 class SessionHub {
@@ -65,6 +68,9 @@ class SessionHub {
     bool SendToPlayer(std::int64_t playerId, engine::Json envelope);
     // To every session, signed in or not; the number it reached.
     size_t SendToAll(const engine::Json& envelope);
+
+    // Cuts the connection of the session bound to the player; false when none is.
+    bool CutPlayer(std::int64_t playerId, const std::string& reason);
 
     size_t Count() const;
     void ShutdownAll(const std::string& reason);

@@ -85,6 +85,16 @@ class WebSocketSession : public SessionLink,
                   });
     }
 
+    void Cut(std::string reason) override {
+        net::post(ws_.get_executor(),
+                  [self = this->shared_from_this(), reason = std::move(reason)] {
+                      if (self->ended_) return;
+                      self->closing_ = true;
+                      self->closeReason_ = reason;
+                      self->End("");  // no close frame: the socket just closes
+                  });
+    }
+
   private:
     void OnAccept(beast::error_code ec) {
         if (ec) {

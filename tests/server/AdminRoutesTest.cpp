@@ -1,5 +1,6 @@
-// The administrator's maintenance switches: who may use them, what each one
-// tells the sessions, and what the web configuration then answers.
+// The administrator's switches: who may use them, what each maintenance
+// switch tells the sessions and what the web configuration then answers, and
+// the cut of one player's connection.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,47 @@ TEST(AdminRoutes, AnnounceStartAndEndReachTheSessionsAndTheWebConfiguration) {
     a.Post("action=end");
     EXPECT_EQ(a.ChooseServer()["m_mode"], false);
     EXPECT_EQ(a.link->delivered.size(), 2u);  // ending tells nobody: the clients ask again
+}
+
+TEST(AdminRoutes, DisconnectCutsThePlayersConnectionOnly) {
+    struct Case {
+        std::string body;
+        int status;
+        std::string answer;  // the body, or "" for an error
+    };
+    const Case cases[] = {
+        {R"({"id":"7"})", 200, R"({"closed":true})"},
+        {R"({"id":7})", 200, R"({"closed":true})"},
+        {R"({"id":"8"})", 200, R"({"closed":false})"},  // nobody plays as 8 here
+        {R"({"id":"seven"})", 400, ""},
+        {R"({"player":"7"})", 400, ""},
+        {R"(["7"])", 400, ""},
+        {"not json", 400, ""},
+        {"", 400, ""},
+    };
+    for (const Case& c : cases) {
+        Admin a;
+        server::WebResponse r =
+            *a.admin.Answer({"POST", "/admin/disconnect", "Bearer " + kToken, true, c.body});
+        EXPECT_EQ(r.status, c.status) << c.body;
+        if (c.status == 200)
+            EXPECT_EQ(r.body, c.answer) << c.body;
+        else
+            EXPECT_TRUE(Json::parse(r.body).contains("error")) << c.body;
+        EXPECT_EQ(a.link->cuts.size(), c.answer == R"({"closed":true})" ? 1u : 0u) << c.body;
+        EXPECT_TRUE(a.link->shutdowns.empty());  // a cut says nothing to the client
+        EXPECT_TRUE(a.link->delivered.empty());
+    }
+    Admin a;
+    const std::string body = R"({"id":"7"})";
+    EXPECT_EQ(a.admin.Answer({"GET", "/admin/disconnect", "Bearer " + kToken, true, body})->status,
+              405);
+    EXPECT_EQ(a.admin.Answer({"POST", "/admin/disconnect", "Bearer wrong", true, body})->status,
+              403);
+    EXPECT_EQ(
+        a.admin.Answer({"POST", "/admin/disconnect", "Bearer " + kToken, false, body})->status,
+        403);
+    EXPECT_TRUE(a.link->cuts.empty());
 }
 
 }  // namespace

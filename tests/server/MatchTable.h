@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SignInLine.h"
@@ -68,13 +70,15 @@ class ManualTimers : public server::MatchTimers {
 };
 
 inline constexpr int kRobotWait = 10, kShotClock = 10, kRejoinWindow = 30;
+inline const std::string kAdminToken = "admin-token-for-match-tests-0123";
 
 inline Json MatchSettings() {
     return {{"bet_list", "100,500,5000"},
             {"starting_coins", 1000},
             {"robot_wait_seconds", kRobotWait},
             {"shot_clock_seconds", kShotClock},
-            {"rejoin_window_seconds", kRejoinWindow}};
+            {"rejoin_window_seconds", kRejoinWindow},
+            {"admin_token", kAdminToken}};
 }
 
 // The server with hand-driven match timers.
@@ -101,24 +105,44 @@ struct MatchTable {
 
 // A signed-in guest and everything it was sent.
 struct Player {
-    Line line;
+    TestServer& server;
+    std::unique_ptr<Line> line;
     Guest guest;
     std::vector<Json> got;  // every envelope read, in order
 
-    Player(MatchTable& table, const std::string& device) : line(table.server) {
-        guest = SignUp(line, device);
+    Player(MatchTable& table, const std::string& device)
+        : server(table.server), line(std::make_unique<Line>(table.server)) {
+        guest = SignUp(*line, device);
     }
     const std::string& id() const { return guest.id; }
     void Send(const std::string& code, const Json& data = Json::object()) {
-        line.Send(MakeEnvelope(code, data));
+        line->Send(MakeEnvelope(code, data));
     }
     std::optional<Json> Read() {
-        auto event = line.client.NextEvent();
-        while (event && event->name != "res") event = line.client.NextEvent();
+        if (!line) return std::nullopt;
+        auto event = line->client.NextEvent();
+        while (event && event->name != "res") event = line->client.NextEvent();
         if (!event) return std::nullopt;
-        std::optional<Json> envelope = line.codec.Open(event->argument);
+        std::optional<Json> envelope = line->codec.Open(event->argument);
         if (envelope) got.push_back(*envelope);
         return envelope;
+    }
+    // The phone's connection ends (the server sees it go a moment later).
+    void Drop() { line.reset(); }
+    // A new connection signs in with the player's secret ("RLR"); what it was
+    // sent up to the answer of a request sent after it, as in Drain.
+    std::vector<std::string> SignInAgain() {
+        // The old connection, if any, ends only after the sign-in.
+        std::unique_ptr<Line> old = std::exchange(line, std::make_unique<Line>(server));
+        got.clear();
+        Send("RLR", RelogEnvelope(id(), guest.secret)["data"]);
+        return Drain();
+    }
+    // The last envelope with `code` read so far (null when none).
+    Json Last(const std::string& code) const {
+        for (auto it = got.rbegin(); it != got.rend(); ++it)
+            if (it->value("en", "") == code) return *it;
+        return Json();
     }
     // The next envelope with `code`; the ones before it are only kept in `got`.
     Json Await(const std::string& code) {
@@ -150,7 +174,7 @@ struct Player {
     std::vector<std::string> Drain() {
         Send("BETLIST");
         std::vector<std::string> codes = CodesUntil("BETLISTR");
-        codes.pop_back();
+        if (!codes.empty() && codes.back() == "BETLISTR") codes.pop_back();
         return codes;
     }
     Json Play(const std::string& games = "1", const std::string& coins = "100") {

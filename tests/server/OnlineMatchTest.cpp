@@ -24,7 +24,7 @@ void Sync(Player& a, Player& b) {
 std::vector<std::string> ReadUntilFtr(Player& p) {
     p.Send("FT", {{"FT", true}});
     std::vector<std::string> codes = p.CodesUntil("FTR");
-    codes.pop_back();
+    if (!codes.empty() && codes.back() == "FTR") codes.pop_back();
     return codes;
 }
 

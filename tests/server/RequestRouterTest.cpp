@@ -127,4 +127,22 @@ TEST(RequestRouter, OnlyCatalogueRequestsCanBeRegistered) {
     EXPECT_FALSE(router.Has("MADEUP"));
 }
 
+TEST(RequestRouter, AWatcherHearsARequestAfterItsHandlerAndOnlyWhenItRan) {
+    Routed r;
+    r.router.Watch("BETLIST", [&](server::RequestContext& c, const Json&) {
+        r.handled.push_back("watched for " + std::to_string(*c.PlayerId()));
+    });
+    r.router.Watch("FFL",
+                   [&](server::RequestContext&, const Json&) { r.handled.push_back("FFL"); });
+    RecordingContext context;
+    r.router.Dispatch(context, protocol::MakeEnvelope("BETLIST"), Carrier::Req);  // no login
+    r.router.Dispatch(context, protocol::MakeEnvelope("FFL"), Carrier::Req);      // no handler
+    EXPECT_TRUE(r.handled.empty());
+    context.player = 5;
+    r.router.Dispatch(context, protocol::MakeEnvelope("BETLIST"), Carrier::Req);
+    EXPECT_EQ(r.handled, (std::vector<std::string>{"BETLIST for 5", "watched for 5"}));
+    engine::log::Capture capture;
+    EXPECT_FALSE(r.router.Watch("MADEUP", [](server::RequestContext&, const Json&) {}));
+}
+
 }  // namespace
