@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,36 @@ class OnlinePlay : public ::testing::Test {
         "until-visible GuestPlayBtn 5\n"
         "click GuestPlayBtn\n"
         "until-scene Menu 60\n";
+
+    // A new guest with the built-in player on asks for a match of one game at
+    // the second stake offered (500); `after` runs once the match scene is open.
+    static std::string SearchThen(const std::string& after) {
+        return std::string(kGuestSignIn) +
+               "until-visible Canvas/Dashboard/CoinToBatBtn 30\n"
+               // A new account's daily bat is due: taken later, the screen goes.
+               "until-visible MagicLater 10\n"
+               "click MagicLater\n"
+               "wait-real 2\n"
+               "autoplay on\n"
+               "click Canvas/Dashboard/OnlinePanel/OL\n"
+               "until-visible SelectCoin/coin_bet_cointaner/contentRect/1/Select_play 20\n"
+               "click SelectCoin/coin_bet_cointaner/contentRect/1/Select_play\n"
+               "until-visible Canvas/TossSelection/Globle 20\n"
+               "expect-text \"Play Live Match ONE SET\"\n"
+               "click Canvas/TossSelection/Globle\n"
+               "until-scene TableTennis 120\n" +
+               after;
+    }
+
+    // Every answer of the automation command `state` in a program's output, in order.
+    static std::vector<engine::Json> States(const std::string& output) {
+        std::vector<engine::Json> states;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (size_t at = line.find("ok {"); at != std::string::npos)
+                states.push_back(engine::Json::parse(line.substr(at + 3), nullptr, false));
+        return states;
+    }
 
     static std::string ServerBinary() { return std::string(TT_BINARY_DIR) + "/server/tt-server"; }
     static std::string GameBinary() { return std::string(TT_BINARY_DIR) + "/src/app/tabletennis"; }

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,24 +23,6 @@ using Score = std::pair<int, int>;  // this phone's points, the opponent's
 
 class OnlineMatchEndToEnd : public nettest::OnlinePlay {
   protected:
-    // A new guest in the lobby with the built-in player on, asking for a match
-    // of one game at the first stake; `after` runs once the match has begun.
-    static std::string SearchThen(const std::string& after) {
-        return std::string(kGuestSignIn) +
-               "until-visible Canvas/Dashboard/CoinToBatBtn 30\n"
-               "until-visible MagicLater 10\n"
-               "click MagicLater\n"
-               "wait-real 2\n"
-               "autoplay on\n"
-               "click Canvas/Dashboard/OnlinePanel/OL\n"
-               "until-visible SelectCoin/coin_bet_cointaner/contentRect/1/Select_play 20\n"
-               "click SelectCoin/coin_bet_cointaner/contentRect/1/Select_play\n"
-               "until-visible Canvas/TossSelection/Globle 20\n"
-               "expect-text \"Play Live Match ONE SET\"\n"
-               "click Canvas/TossSelection/Globle\n"
-               "until-scene TableTennis 120\n" +
-               after;
-    }
     // From the result screen back to the lobby: the state on both, then quits.
     static inline const std::string kResultThenLobby =
         "state\n"
@@ -64,15 +45,6 @@ class OnlineMatchEndToEnd : public nettest::OnlinePlay {
              it != std::sregex_iterator(); ++it)
             points.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
         return points;
-    }
-    // Every "state" answer, in order.
-    static std::vector<engine::Json> States(const std::string& output) {
-        std::vector<engine::Json> states;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-            if (size_t at = line.find("ok {"); at != std::string::npos)
-                states.push_back(engine::Json::parse(line.substr(at + 3), nullptr, false));
-        return states;
     }
     // A balance as the header shows it ("1,100") as a number.
     static long long HeaderCoins(const engine::Json& state) {
