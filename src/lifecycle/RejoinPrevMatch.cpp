@@ -110,6 +110,8 @@ RejoinOutcome OnRejoinPrevMatch(const engine::Json& data) {
     gs.curInningInfo.OppID = gs.OppInfo.ID;
     gs.curInningInfo.OppName = gs.OppInfo.Name;
     gs.gameInfo.Gameset = gs.curInningInfo.targetSets;
+    // The match scene shows the length from here (a restarted game has none yet).
+    gs.Gameset = gs.curInningInfo.targetSets;
 
     // 5. Still at the toss: the lobby resumes it, or sets up the agreed rematch.
     bool rematch = false;

@@ -79,6 +79,7 @@ TEST_F(RejoinState, APlayingMatchIsSetUpWithTheServersScoresAndResumedInTheMatch
     EXPECT_EQ(gs_->curInningInfo.bet_coin, 250);
     EXPECT_TRUE(gs_->curInningInfo.isRejoined);
     EXPECT_EQ(gs_->gameInfo.Gameset, 3);
+    EXPECT_EQ(gs_->Gameset, 3);
     EXPECT_EQ(prefs::GetInt(prefs::PrevMatch), 1);
     EXPECT_TRUE(gs_->isCanRejoin);
     EXPECT_FALSE(gs_->isBacktoLobby);
