@@ -11,8 +11,9 @@
 //   3. "userInfo" ("id", "un", "pp", "cc", "wp") to GS.userInfo, "compInfo" to
 //      GS.OppInfo.
 //   4. "tsp" (GS.isTossSelPending), "is_robot", then a new online match of
-//      "type" games for "coins" (GS.StartNewMatch, which marks it unfinished),
-//      against the opponent.
+//      "type" games for "coins" (GS.StartNewMatch, which marks it unfinished;
+//      the length also to GS.Gameset, which the match scene shows), against
+//      the opponent.
 //   5. "rmf" and "tsp": the rematch is agreed and the lobby takes over; "tsp"
 //      alone: the lobby resumes the toss (loaded unless it is open).
 //   6. "rejoin" (GS.isCanRejoin). False: the unfinished-match marker is
