@@ -25,6 +25,7 @@ const std::map<std::string, Grammar, std::less<>>& Commands() {
         {"until-text", {CommandKind::UntilText, "ST"}},
         {"until-scene", {CommandKind::UntilScene, "ST"}},
         {"click", {CommandKind::Click, "S"}},
+        {"click-if-visible", {CommandKind::ClickIfVisible, "S"}},
         {"tap", {CommandKind::Tap, "NN"}},
         {"drag", {CommandKind::Drag, "NNNNN"}},
         {"back", {CommandKind::Back, ""}},

@@ -5,7 +5,7 @@
 //
 //   wait S | wait-real S | frames N | background S
 //   until-visible NODE [TIMEOUT] | until-text TEXT [TIMEOUT] | until-scene NAME [TIMEOUT]
-//   click NODE | tap X Y | drag X1 Y1 X2 Y2 S | back | autoplay on|off
+//   click NODE | click-if-visible NODE | tap X Y | drag X1 Y1 X2 Y2 S | back | autoplay on|off
 //   dump | state | expect-text TEXT | expect-scene NAME | screenshot FILE | quit [STATUS]
 //
 // Coordinates are in the 1280x720 reference space, origin at the lower left.
@@ -28,6 +28,7 @@ enum class CommandKind {
     UntilText,
     UntilScene,
     Click,
+    ClickIfVisible,  // a click when the node is there to press; nothing otherwise
     Tap,
     Drag,
     Back,

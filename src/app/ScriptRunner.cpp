@@ -71,8 +71,9 @@ void ScriptRunner::PreFrame() {
         }
         running_ = true;
         // Pointer commands act in this frame; look again next frame.
-        if (cmd.kind == CommandKind::Click || cmd.kind == CommandKind::Tap ||
-            cmd.kind == CommandKind::Drag || cmd.kind == CommandKind::Frames)
+        if (cmd.kind == CommandKind::Click || cmd.kind == CommandKind::ClickIfVisible ||
+            cmd.kind == CommandKind::Tap || cmd.kind == CommandKind::Drag ||
+            cmd.kind == CommandKind::Frames)
             return;
     }
 }
@@ -103,6 +104,20 @@ bool ScriptRunner::Start(const ScriptCommand& cmd) {
             auto target = FindClickable(cmd.text, why);
             if (!target) {
                 Fail(cmd, "click " + cmd.text + ": " + why);
+                return true;
+            }
+            from_ = *target;
+            Input::InjectPointerMove(from_);
+            Input::InjectPointerDown(from_);
+            return false;
+        }
+        case CommandKind::ClickIfVisible: {
+            // A dialog that may or may not have come up (an offer, a notice):
+            // pressed when it is there, passed over when it is not.
+            std::string why;
+            auto target = FindClickable(cmd.text, why);
+            if (!target) {
+                Ok();
                 return true;
             }
             from_ = *target;
@@ -219,6 +234,7 @@ bool ScriptRunner::Poll(const ScriptCommand& cmd) {
             return true;
         }
         case CommandKind::Click:
+        case CommandKind::ClickIfVisible:
         case CommandKind::Tap:
             Input::InjectPointerUp(from_);
             Ok();

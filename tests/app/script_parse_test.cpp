@@ -11,13 +11,14 @@ TEST(ScriptParse, ReadsEveryCommandShape) {
         "until-text \"GAME START\" 10\n"
         "until-scene Menu\n"
         "click Canvas/Dashboard/ONE   # trailing comment\n"
+        "click-if-visible MoreClose\n"
         "drag 100 200 300 400 0.5\n"
         "autoplay on\n"
         "\n"
         "quit 3\n");
     ASSERT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(result));
     const auto& cmds = std::get<std::vector<ScriptCommand>>(result);
-    ASSERT_EQ(cmds.size(), 7u);
+    ASSERT_EQ(cmds.size(), 8u);
     EXPECT_EQ(cmds[0].kind, CommandKind::Wait);
     EXPECT_FLOAT_EQ(cmds[0].numbers[0], 1.5f);
     EXPECT_EQ(cmds[1].text, "GAME START");
@@ -25,9 +26,11 @@ TEST(ScriptParse, ReadsEveryCommandShape) {
     EXPECT_EQ(cmds[1].line, 3);
     EXPECT_FALSE(cmds[2].timeout.has_value());
     EXPECT_EQ(cmds[3].text, "Canvas/Dashboard/ONE");
-    EXPECT_EQ(cmds[4].numbers.size(), 5u);
-    EXPECT_TRUE(cmds[5].flag);
-    EXPECT_EQ(cmds[6].numbers[0], 3.f);
+    EXPECT_EQ(cmds[4].kind, CommandKind::ClickIfVisible);
+    EXPECT_EQ(cmds[4].text, "MoreClose");
+    EXPECT_EQ(cmds[5].numbers.size(), 5u);
+    EXPECT_TRUE(cmds[6].flag);
+    EXPECT_EQ(cmds[7].numbers[0], 3.f);
 }
 
 TEST(ScriptParse, StopsAtTheFirstBadLineWithItsNumber) {
