@@ -6,11 +6,14 @@
 // The computer player never steps in: it would wait ten minutes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/Json.h"
 #include "net/OnlinePlay.h"
+#include "net/ServerBooks.h"
 
 namespace {
 
@@ -38,6 +41,11 @@ class LeaveEndToEnd : public nettest::OnlinePlay {
     static inline const std::string kPaired = "until-visible Canvas/TossSelection/VSLbl 60\n";
     static inline const std::string kBackOnTheDashboard =
         "until-visible Canvas/Dashboard/OnlinePanel/OL 30\n";
+    // Back from a match: the more-games notice may come up, and goes.
+    static inline const std::string kBackFromAMatch = kBackOnTheDashboard +
+                                                      "wait-real 2\n"
+                                                      "click-if-visible MoreClose\n"
+                                                      "wait-real 1\n";
 
     // How many times the game logged sending `code`.
     static int Sent(const std::string& output, const std::string& code) {
@@ -152,6 +160,59 @@ TEST_F(LeaveEndToEnd, TheBackKeyOnTheDashboardAsksAndOkQuitsTheGame) {
     // The server has it: the connection was still there when it left.
     EXPECT_FALSE(server.WaitForLine("\"en\":\"BCTP\"}", std::chrono::seconds(10)).empty())
         << server.output();
+}
+
+TEST_F(LeaveEndToEnd, LeavingAMatchLosesItOnceAndTheLeaversNextMatchEndsNormally) {
+    StartServer({"--robot_wait_seconds=600"});
+    const std::string playOn = "autoplay on\n" + kSearch + "until-scene TableTennis 120\n";
+    const std::string toTheResult = "until-visible GameResult/BtnHome 280\nstate\nquit 0\n";
+    // Alice is left alone and wins; then both meet again for a whole match.
+    nettest::ChildProcess& a = StartGame("alice", kOnTheDashboard + playOn +
+                                                      "until-visible GameResult/BtnHome 280\n"
+                                                      "until-text LEFT 10\n"
+                                                      "expect-text \"YOU WON\"\n"
+                                                      "wait-real 1\n"
+                                                      "click GameResult/BtnHome\n" +
+                                                      kBackFromAMatch + playOn + toTheResult);
+    // Bob leaves through the match's exit button once the rallies have begun.
+    nettest::ChildProcess& b = StartGame("bob", kOnTheDashboard + playOn +
+                                                    "wait-real 8\n"
+                                                    "autoplay off\n"
+                                                    "wait-real 1\n"
+                                                    "click ExitBtn\n"
+                                                    "until-visible AlertBoxObj/Ok 5\n"
+                                                    "wait-real 1\n"
+                                                    "click AlertBoxObj/Ok\n" +
+                                                    kBackFromAMatch + playOn + toTheResult);
+    const int aStatus = a.Wait(std::chrono::seconds(400));
+    const int bStatus = b.Wait(std::chrono::seconds(60));
+    ASSERT_EQ(aStatus, 0) << a.output();
+    ASSERT_EQ(bStatus, 0) << b.output();
+    EXPECT_EQ(Received(b.output(), "PRCR"), 1);
+
+    // The leaver's next match shows its result like any other.
+    const std::vector<engine::Json> states = States(b.output());
+    ASSERT_EQ(states.size(), 1u) << b.output();
+    EXPECT_EQ(states[0]["scene"], "TableTennis");
+    EXPECT_EQ(states[0]["score"]["UserFinalPoint"].get<int>() +
+                  states[0]["score"]["OppFinalPoint"].get<int>(),
+              1);
+
+    // Each of the two matches took two stakes and paid one pot; no coin was
+    // made or lost, and every balance is its ledger's sum.
+    std::map<std::string, int> stakes, pots;
+    long long total = 0;
+    for (const auto& [id, book] : nettest::ReadBooks(ServerData() + "/tt-server.db")) {
+        EXPECT_EQ(book.coins, book.ledgerCoins) << "account " << id;
+        total += book.coins;
+        for (const nettest::LedgerRow& row : book.Rows("stake")) ++stakes[row.requestKey];
+        for (const nettest::LedgerRow& row : book.Rows("win")) ++pots[row.requestKey];
+    }
+    EXPECT_EQ(total, 2000);
+    ASSERT_EQ(stakes.size(), 2u);
+    ASSERT_EQ(pots.size(), 2u);
+    for (const auto& [key, count] : stakes) EXPECT_EQ(count, 2) << key;
+    for (const auto& [key, count] : pots) EXPECT_EQ(count, 1) << key;
 }
 
 }  // namespace
