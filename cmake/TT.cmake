@@ -2,7 +2,8 @@
 #
 #   tt_library(NAME DEPS a b c)  - a static library from every .cpp in the folder
 #   tt_test(NAME DEPS a b c)     - a GoogleTest binary from every .cpp in the folder,
-#                                  registered with CTest test by test
+#                                  registered with CTest test by test; TIMEOUT S sets
+#                                  each test's limit, LABEL L gives them a CTest label
 
 function(tt_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
@@ -17,7 +18,7 @@ function(tt_library name)
 endfunction()
 
 function(tt_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;LABEL" "DEPS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -36,5 +37,9 @@ function(tt_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TT_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT})
+  set(properties TIMEOUT ${A_TIMEOUT})
+  if(A_LABEL)
+    list(APPEND properties LABELS ${A_LABEL})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
