@@ -7,7 +7,7 @@
 // catch up on what was missed.
 //
 // The callbacks run on the subscriber's thread, one at a time, and never after
-// Stop() returns. They must not call Stop().
+// Stop() returns. They must not call Stop(), and must not throw.
 
 #include <chrono>
 #include <condition_variable>

@@ -45,12 +45,11 @@ std::string Setpriv() {
     return FindProgram("setpriv", {"/usr/bin/setpriv", "/bin/setpriv"});
 }
 
-void GiveToOwner(const fs::path& path) {
-    if (getuid() != 0) return;
+// Under root, hands `path` to the cluster's owner; false when that fails.
+bool GiveToOwner(const fs::path& path) {
+    if (getuid() != 0) return true;
     const passwd* owner = ClusterOwner();
-    if (owner && chown(path.c_str(), owner->pw_uid, owner->pw_gid) != 0) {
-        // initdb then says what it cannot do.
-    }
+    return owner && chown(path.c_str(), owner->pw_uid, owner->pw_gid) == 0;
 }
 
 }  // namespace
@@ -95,9 +94,12 @@ bool ThrowAwayPostgres::InitializeCluster(std::string& error) {
     const fs::path passwordFile = folder_.path() / "password";
     std::ofstream(passwordFile) << password_ << "\n";
     fs::create_directories(folder_.path() / "socket");
-    GiveToOwner(folder_.path());
-    GiveToOwner(passwordFile);
-    GiveToOwner(folder_.path() / "socket");
+    for (const fs::path& path : {folder_.path(), passwordFile, folder_.path() / "socket"}) {
+        if (!GiveToOwner(path)) {
+            error = "cannot give " + path.string() + " to the cluster's owner";
+            return false;
+        }
+    }
 
     std::vector<std::string> command = AsOwner(bin_ + "/initdb");
     command.insert(command.end(),
