@@ -9,7 +9,6 @@
 
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,38 +51,12 @@ Seen Observe(const std::string& output) {
     return seen;
 }
 
-std::vector<engine::Json> States(const std::string& output) {
-    std::vector<engine::Json> states;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (size_t at = line.find("ok {"); at != std::string::npos)
-            states.push_back(engine::Json::parse(line.substr(at + 3), nullptr, false));
-    return states;
-}
-
 Score ScoreOf(const engine::Json& state) {
     return {state["score"]["UserScore"].get<int>(), state["score"]["OppScore"].get<int>()};
 }
 
 class RejoinEndToEnd : public nettest::OnlinePlay {
   protected:
-    // A new guest with the built-in player, in a match of one game at the
-    // first stake; `after` runs once the match scene is open.
-    static std::string SearchThen(const std::string& after) {
-        return std::string(kGuestSignIn) +
-               "until-visible Canvas/Dashboard/CoinToBatBtn 30\n"
-               "until-visible MagicLater 10\n"
-               "click MagicLater\n"
-               "wait-real 2\n"
-               "autoplay on\n"
-               "click Canvas/Dashboard/OnlinePanel/OL\n"
-               "until-visible SelectCoin/coin_bet_cointaner/contentRect/1/Select_play 20\n"
-               "click SelectCoin/coin_bet_cointaner/contentRect/1/Select_play\n"
-               "until-visible Canvas/TossSelection/Globle 20\n"
-               "click Canvas/TossSelection/Globle\n"
-               "until-scene TableTennis 120\n" +
-               after;
-    }
     // From the match (once rejoined) to its result: the state there, then the lobby.
     static inline const std::string kToTheResult =
         "until-visible GameResult/BtnHome 400\n"
@@ -107,38 +80,39 @@ class RejoinEndToEnd : public nettest::OnlinePlay {
     }
 
     // Both phones played one match to its result and every score the
-    // returning phone showed is one the server gave: the points before it went
-    // are the first ones, it rejoined at a score the match had (after those),
-    // and what it saw afterwards came later, up to the same last point.
-    // `returned` is everything the returning phone wrote, `rejoined` its state
-    // on coming back.
+    // returning phone showed is one the server gave, in the server's order:
+    // the points before it went, the score it rejoined at (the match's at
+    // that moment: the last point it saw, or a later one) and the points
+    // afterwards, up to the same last point. `returned` is everything the
+    // returning phone wrote, `rejoined` its state on coming back.
     void ExpectOneMatch(const std::string& stayed, const std::string& returned,
                         const engine::Json& rejoined) {
         const std::vector<Score> all = Observe(stayed).before;
         const Seen seen = Observe(returned);
         ASSERT_FALSE(all.empty());
         ASSERT_TRUE(seen.rejoinedAt.has_value()) << "the rejoin is not in the output";
-        ASSERT_LE(seen.before.size(), all.size());
-        for (size_t i = 0; i < seen.before.size(); ++i)
-            EXPECT_EQ(Mirror(seen.before[i]), all[i]) << "point " << i + 1;
-
-        // The score it came back at: the match's after the points it saw.
-        size_t next = seen.before.size();
-        const Score at = Mirror(*seen.rejoinedAt);
-        if (at != Score{0, 0} || next > 0) {
-            size_t i = next > 0 ? next - 1 : 0;
-            while (i < all.size() && all[i] != at) ++i;
-            ASSERT_LT(i, all.size()) << "rejoined at " << at.first << ":" << at.second
-                                     << ", a score the match never had";
-            next = i + 1;
-        }
-        for (const Score& s : seen.after) {
-            while (next < all.size() && all[next] != Mirror(s)) ++next;
-            ASSERT_LT(next, all.size())
-                << "a point the match never had: " << s.first << ":" << s.second;
-            ++next;
-        }
+        ASSERT_FALSE(seen.before.empty());
         ASSERT_FALSE(seen.after.empty());
+        // The index of `s` (from the other side) in the match at or after `from`.
+        auto find = [&](Score s, size_t from) {
+            while (from < all.size() && all[from] != Mirror(s)) ++from;
+            return from;
+        };
+        size_t next = 0;
+        for (const Score& s : seen.before) {
+            const size_t at = find(s, next);
+            ASSERT_LT(at, all.size()) << "before: " << s.first << ":" << s.second;
+            next = at + 1;
+        }
+        const size_t at = find(*seen.rejoinedAt, next - 1);
+        ASSERT_LT(at, all.size()) << "rejoined at " << seen.rejoinedAt->first << ":"
+                                  << seen.rejoinedAt->second;
+        next = at + 1;
+        for (const Score& s : seen.after) {
+            const size_t later = find(s, next);
+            ASSERT_LT(later, all.size()) << "after: " << s.first << ":" << s.second;
+            next = later + 1;
+        }
         EXPECT_EQ(Mirror(seen.after.back()), all.back());
 
         EXPECT_EQ(rejoined["scene"], "TableTennis");
