@@ -19,4 +19,5 @@ inline constexpr std::string_view Setting = "Setting";
 inline constexpr std::string_view FeedBack = "FeedBack";
 inline constexpr std::string_view NotEnough = "NotEnough";
 inline constexpr std::string_view Maintenance = "Maintenance";
+inline constexpr std::string_view RejoinAlert = "RejoinAlert";
 }  // namespace screen

@@ -4,6 +4,8 @@
 
 #include "core/GS.h"
 #include "core/SceneNames.h"
+#include "core/ScreenNames.h"
+#include "core/TennisEventManager.h"
 #include "engine/Log.h"
 #include "match/Constant.h"
 #include "net/LoginProcess.h"
@@ -174,6 +176,8 @@ RejoinOutcome OnRejoinPrevMatch(const engine::Json& data) {
                       std::to_string(info.UserFinalPoint) + ":" +
                       std::to_string(info.OppFinalPoint));
     EndLoginWait();
+    // From the lobby the player sees the match being rejoined while it loads.
+    if (gs.GetCurrentScene() == scene::Menu) TennisEventManager::OpenScreen(screen::RejoinAlert);
     gs.LoadNextScene(scene::TableTennis);
     Constant::isMoreGameShow = true;
     return RejoinOutcome::Match;

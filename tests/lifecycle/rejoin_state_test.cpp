@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LobbyStateFixture.h"
 #include "core/PreferenceKeys.h"
+#include "core/TennisEventManager.h"
 #include "lifecycle/RejoinPrevMatch.h"
 #include "net/LoginProcess.h"
 #include "net/SocketEventReceiver.h"
@@ -235,6 +237,20 @@ TEST_F(RejoinState, APromisedStateThatLeadsSomewhereEndsTheLoginsWaitAndABrokenO
         // A state that was applied is not undone by the login's wait.
         if (std::string(c.after) == "TableTennis") EXPECT_TRUE(gs_->isCanRejoin);
     }
+}
+
+TEST_F(RejoinState, FromTheLobbyTheRejoinNoticeShowsWhileTheMatchLoads) {
+    struct Listener : engine::Object {
+    } listener;
+    std::vector<std::string> opened;
+    TennisEventManager::OnOpenUIScreen.Subscribe(
+        listener, [&opened](const std::string& name) { opened.push_back(name); });
+    ASSERT_EQ(OnRejoinPrevMatch(PlayingState()), RejoinOutcome::Match);  // from the waiting scene
+    EXPECT_TRUE(opened.empty());
+    InScene("Menu");
+    ASSERT_EQ(OnRejoinPrevMatch(PlayingState()), RejoinOutcome::Match);
+    EXPECT_EQ(opened, std::vector<std::string>{"RejoinAlert"});
+    TennisEventManager::OnOpenUIScreen.Unsubscribe(listener);
 }
 
 }  // namespace
