@@ -96,6 +96,8 @@ TEST_F(RedisSubscriberTest, SubscribesAgainWhenTheServerComesBack) {
     ASSERT_TRUE(subscriber.Start(redis_.address(), {"presence"}, inbox_.Handlers(), error));
     ASSERT_TRUE(inbox_.WaitForSubscriptions(1));
     ASSERT_EQ(Publish("presence", "one"), 1);
+    // Read before the server goes: what a dead server had sent may never arrive.
+    ASSERT_TRUE(inbox_.WaitForMessages(1));
 
     redis_.Kill();
     ASSERT_TRUE(redis_.Start(error)) << error;  // same port, nothing kept
