@@ -10,9 +10,9 @@ namespace server {
 namespace {
 
 constexpr const char* kColumns =
-    "SELECT id, device_id, IFNULL(social_id, ''), name, coins, rackets, created_at, email, "
+    "SELECT id, device_id, COALESCE(social_id, ''), name, coins, rackets, created_at, email, "
     "picture, table_index, bat_index, bat_color, push_on, daily_bonus_at, "
-    "IFNULL(token_digest, '') FROM accounts WHERE ";
+    "COALESCE(token_digest, '') FROM accounts WHERE ";
 constexpr int kDigestColumn = 14;
 
 std::string NewToken() {
@@ -42,7 +42,7 @@ Account Read(const SqlStatement& s) {
 
 // Under the storage lock: the account and its stored token digest.
 // `failed` (when given) tells a storage error from an account that is not there.
-std::optional<std::pair<Account, std::string>> Find(sqlite3* db, const char* where,
+std::optional<std::pair<Account, std::string>> Find(SqlConnection* db, const std::string& where,
                                                     const std::string* text, std::int64_t number,
                                                     bool* failed = nullptr) {
     SqlStatement s(db, std::string(kColumns) + where);
@@ -57,26 +57,28 @@ std::optional<std::pair<Account, std::string>> Find(sqlite3* db, const char* whe
     return std::pair(Read(s), s.Text(kDigestColumn));
 }
 
-// Runs `work` (under the storage lock) in one transaction, which is rolled
-// back when it gives nullopt.
+// Runs `work(db)` in one transaction, which is rolled back when it gives
+// nullopt (and run again when it collided with another instance's).
 template <class Work>
-auto InTransaction(sqlite3* db, Work&& work) -> decltype(work()) {
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        engine::log::Error(std::string("accounts: cannot begin: ") + sqlite3_errmsg(db));
+auto InTransaction(Storage& storage, Work&& work) -> decltype(work(nullptr)) {
+    decltype(work(nullptr)) result;
+    bool committed = storage.Transaction([&](SqlConnection& db) {
+        result = work(&db);
+        return result.has_value();
+    });
+    if (!committed) {
+        if (result) engine::log::Error("accounts: a change could not be committed");
         return std::nullopt;
     }
-    auto result = work();
-    if (result && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return result;
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return std::nullopt;
+    return result;
 }
 
 // The balance an account starts with is its first ledger row.
-bool WriteWelcome(sqlite3* db, std::int64_t id, std::int64_t coins, std::int64_t now) {
+bool WriteWelcome(SqlConnection* db, std::int64_t id, std::int64_t coins, std::int64_t now) {
     if (coins == 0) return true;
     SqlStatement s(db,
                    "INSERT INTO ledger (account_id, coins, rackets, reason, at) "
-                   "VALUES (?, ?, 0, 'welcome', ?)");
+                   "VALUES ($1, $2, 0, 'welcome', $3)");
     s.Bind(1, id).Bind(2, coins).Bind(3, now);
     if (s.Run()) return true;
     engine::log::Error("accounts: cannot write the welcome coins: " + s.error());
@@ -84,12 +86,13 @@ bool WriteWelcome(sqlite3* db, std::int64_t id, std::int64_t coins, std::int64_t
 }
 
 // Inserts an account; its id, or nullopt with a log line.
-std::optional<std::int64_t> Insert(sqlite3* db, const SocialProfile& profile,
+std::optional<std::int64_t> Insert(SqlConnection* db, const SocialProfile& profile,
                                    const std::string& digest, std::int64_t coins,
                                    std::int64_t now) {
-    SqlStatement s(db,
-                   "INSERT INTO accounts (device_id, social_id, name, email, token_digest, coins, "
-                   "created_at, last_login_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement s(
+        db,
+        "INSERT INTO accounts (device_id, social_id, name, email, token_digest, coins, "
+        "created_at, last_login_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id");
     s.Bind(1, profile.deviceId);
     if (profile.socialId.empty())
         s.BindNull(2);
@@ -97,11 +100,11 @@ std::optional<std::int64_t> Insert(sqlite3* db, const SocialProfile& profile,
         s.Bind(2, profile.socialId);
     s.Bind(3, profile.name).Bind(4, profile.email).Bind(5, digest).Bind(6, coins);
     s.Bind(7, now).Bind(8, now);
-    if (!s.Run()) {
+    if (!s.Step()) {
         engine::log::Error("accounts: cannot create an account: " + s.error());
         return std::nullopt;
     }
-    std::int64_t id = sqlite3_last_insert_rowid(db);
+    std::int64_t id = s.Int(0);
     if (!WriteWelcome(db, id, coins, now)) return std::nullopt;
     return id;
 }
@@ -114,21 +117,20 @@ std::optional<Account> AccountStore::CreateGuest(const std::string& deviceId,
     std::string token = NewToken();
     std::string digest = storage_.SecretDigest(token);
     if (token.empty() || digest.empty()) return std::nullopt;
-    std::optional<Account> account = storage_.With([&](sqlite3* db) {
-        return InTransaction(db, [&]() -> std::optional<Account> {
+    std::optional<Account> account =
+        InTransaction(storage_, [&](SqlConnection* db) -> std::optional<Account> {
             std::optional<std::int64_t> id =
                 Insert(db, {"", name, "", deviceId}, digest, coins, now);
             if (!id) return std::nullopt;
             if (name.empty()) {
-                SqlStatement s(db, "UPDATE accounts SET name = 'Guest' || id WHERE id = ?");
+                SqlStatement s(db, "UPDATE accounts SET name = 'Guest' || id WHERE id = $1");
                 s.Bind(1, *id);
                 if (!s.Run()) return std::nullopt;
             }
-            auto found = Find(db, "id = ?", nullptr, *id);
+            auto found = Find(db, "id = $1", nullptr, *id);
             if (!found) return std::nullopt;
             return found->first;
         });
-    });
     if (account) account->accessToken = token;
     return account;
 }
@@ -142,13 +144,15 @@ std::optional<Account> AccountStore::SignInSocial(const SocialProfile& profile, 
     bool made = false;
     // Finding and creating in one transaction: two first sign-ins of the same
     // social id at once make one account.
-    std::optional<Account> account = storage_.With([&](sqlite3* db) {
-        return InTransaction(db, [&]() -> std::optional<Account> {
-            auto found = Find(db, "social_id = ?", &profile.socialId, 0);
+    std::optional<Account> account =
+        InTransaction(storage_, [&](SqlConnection* db) -> std::optional<Account> {
+            made = false;
+            auto found =
+                Find(db, "social_id = $1" + std::string(db->ForUpdate()), &profile.socialId, 0);
             if (found) {
                 SqlStatement s(db,
-                               "UPDATE accounts SET token_digest = ?, last_login_at = ? "
-                               "WHERE id = ?");
+                               "UPDATE accounts SET token_digest = $1, last_login_at = $2 "
+                               "WHERE id = $3");
                 s.Bind(1, digest).Bind(2, now).Bind(3, found->first.id);
                 if (!s.Run()) {
                     engine::log::Error("accounts: cannot issue a token: " + s.error());
@@ -159,11 +163,10 @@ std::optional<Account> AccountStore::SignInSocial(const SocialProfile& profile, 
             std::optional<std::int64_t> id = Insert(db, profile, digest, coins, now);
             if (!id) return std::nullopt;
             made = true;
-            auto inserted = Find(db, "id = ?", nullptr, *id);
+            auto inserted = Find(db, "id = $1", nullptr, *id);
             if (!inserted) return std::nullopt;
             return inserted->first;
         });
-    });
     if (!account) return std::nullopt;
     account->accessToken = token;
     if (created) *created = made;
@@ -174,11 +177,11 @@ std::optional<std::pair<Account, std::string>> AccountStore::FindWhere(const cha
                                                                        const std::string* text,
                                                                        std::int64_t number,
                                                                        bool* failed) {
-    return storage_.With([&](sqlite3* db) { return Find(db, where, text, number, failed); });
+    return storage_.With([&](SqlConnection* db) { return Find(db, where, text, number, failed); });
 }
 
 std::optional<Account> AccountStore::FindById(std::int64_t id) {
-    auto found = FindWhere("id = ?", nullptr, id);
+    auto found = FindWhere("id = $1", nullptr, id);
     if (!found) return std::nullopt;
     return found->first;
 }
@@ -190,7 +193,7 @@ std::optional<Account> AccountStore::FindByToken(const std::string& accessToken)
     // The look-up by digest may take time that depends on the stored digests,
     // but those are keyed: a caller cannot steer it towards a token. The stored
     // digest is still compared in constant time before the account is trusted.
-    auto found = FindWhere("token_digest = ?", &digest, 0);
+    auto found = FindWhere("token_digest = $1", &digest, 0);
     if (!found || !Storage::SameDigest(found->second, digest)) return std::nullopt;
     found->first.accessToken = accessToken;
     return found->first;
@@ -206,7 +209,7 @@ std::optional<Account> AccountStore::FindByCredentials(std::int64_t id,
         if (storageFailed) *storageFailed = true;
         return std::nullopt;
     }
-    auto found = FindWhere("id = ?", nullptr, id, storageFailed);
+    auto found = FindWhere("id = $1", nullptr, id, storageFailed);
     // SameDigest refuses an empty stored digest: an account without a token
     // cannot be signed in to.
     if (!found || !Storage::SameDigest(found->second, digest)) return std::nullopt;
@@ -218,22 +221,22 @@ std::optional<std::string> AccountStore::IssueToken(std::int64_t id) {
     std::string token = NewToken();
     std::string digest = storage_.SecretDigest(token);
     if (token.empty() || digest.empty()) return std::nullopt;
-    bool stored = storage_.With([&](sqlite3* db) {
-        SqlStatement s(db, "UPDATE accounts SET token_digest = ? WHERE id = ?");
+    bool stored = storage_.With([&](SqlConnection* db) {
+        SqlStatement s(db, "UPDATE accounts SET token_digest = $1 WHERE id = $2");
         s.Bind(1, digest).Bind(2, id);
         bool ran = s.Run();
         if (!ran) engine::log::Error("accounts: cannot issue a token: " + s.error());
-        return ran && sqlite3_changes(db) == 1;
+        return ran && s.changes() == 1;
     });
     if (!stored) return std::nullopt;
     return token;
 }
 
 bool AccountStore::TouchLogin(std::int64_t id, std::int64_t now) {
-    return storage_.With([&](sqlite3* db) {
-        SqlStatement s(db, "UPDATE accounts SET last_login_at = ? WHERE id = ?");
+    return storage_.With([&](SqlConnection* db) {
+        SqlStatement s(db, "UPDATE accounts SET last_login_at = $1 WHERE id = $2");
         s.Bind(1, now).Bind(2, id);
-        return s.Run() && sqlite3_changes(db) == 1;
+        return s.Run() && s.changes() == 1;
     });
 }
 

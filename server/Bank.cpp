@@ -8,15 +8,18 @@ namespace {
 
 using Kind = BankOutcome::Kind;
 
-std::optional<Balances> ReadBalances(sqlite3* db, std::int64_t player) {
-    SqlStatement s(db, "SELECT coins, rackets FROM accounts WHERE id = ?");
+// Inside a transaction the account's row stays locked until it ends.
+std::optional<Balances> ReadBalances(SqlConnection* db, std::int64_t player) {
+    if (!db) return std::nullopt;
+    SqlStatement s(
+        db, "SELECT coins, rackets FROM accounts WHERE id = $1" + std::string(db->ForUpdate()));
     s.Bind(1, player);
     if (!s.Step()) return std::nullopt;
     return Balances{s.Int(0), s.Int(1)};
 }
 
-bool KeyUsed(sqlite3* db, std::int64_t player, const std::string& key) {
-    SqlStatement s(db, "SELECT 1 FROM ledger WHERE account_id = ? AND request_key = ?");
+bool KeyUsed(SqlConnection* db, std::int64_t player, const std::string& key) {
+    SqlStatement s(db, "SELECT 1 FROM ledger WHERE account_id = $1 AND request_key = $2");
     s.Bind(1, player).Bind(2, key);
     return s.Step();
 }
@@ -29,10 +32,6 @@ std::optional<Kind> Refusal(std::int64_t balance, std::int64_t delta, std::int64
     // A balance above the bound (from older data) may still be spent.
     if (delta > 0 && after > kMostAmount) return Kind::TooLarge;
     return std::nullopt;
-}
-
-bool Run(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ std::string_view ReasonWord(LedgerReason reason) {
 Bank::Bank(Storage& storage, WallClock wallClock)
     : storage_(storage), wallClock_(std::move(wallClock)) {}
 
-BankOutcome Bank::ApplyWithin(sqlite3* db, const BankChange& change, std::int64_t now) {
+BankOutcome Bank::ApplyWithin(SqlConnection* db, const BankChange& change, std::int64_t now) {
     if (!db) return {Kind::Failed, {}};
     std::optional<Balances> before = ReadBalances(db, change.player);
     if (!before) return {Kind::UnknownPlayer, {}};
@@ -76,18 +75,18 @@ BankOutcome Bank::ApplyWithin(sqlite3* db, const BankChange& change, std::int64_
     if (auto refused = Refusal(before->rackets, change.rackets, after.rackets))
         return {*refused, *before};
 
-    SqlStatement update(db, "UPDATE accounts SET coins = ?, rackets = ? WHERE id = ?");
+    SqlStatement update(db, "UPDATE accounts SET coins = $1, rackets = $2 WHERE id = $3");
     update.Bind(1, after.coins).Bind(2, after.rackets).Bind(3, change.player);
     SqlStatement row(db,
                      "INSERT INTO ledger (account_id, coins, rackets, reason, request_key, at) "
-                     "VALUES (?, ?, ?, ?, ?, ?)");
+                     "VALUES ($1, $2, $3, $4, $5, $6)");
     row.Bind(1, change.player).Bind(2, change.coins).Bind(3, change.rackets);
     row.Bind(4, ReasonWord(change.reason)).Bind(6, now);
     if (change.requestKey.empty())
         row.BindNull(5);
     else
         row.Bind(5, change.requestKey);
-    if (!update.Run() || sqlite3_changes(db) != 1) {
+    if (!update.Run() || update.changes() != 1) {
         engine::log::Error("bank: cannot change the balance of player " +
                            std::to_string(change.player) + ": " + update.error());
         return {Kind::Failed, *before};
@@ -101,44 +100,41 @@ BankOutcome Bank::ApplyWithin(sqlite3* db, const BankChange& change, std::int64_
 }
 
 BankOutcome Bank::Apply(const BankChange& change,
-                        const std::function<bool(sqlite3* db)>& alongside) {
+                        const std::function<bool(SqlConnection* db)>& alongside) {
     std::int64_t now = wallClock_();
-    return storage_.With([&](sqlite3* db) -> BankOutcome {
-        if (!db || !Run(db, "BEGIN IMMEDIATE")) return {Kind::Failed, {}};
-        BankOutcome outcome = ApplyWithin(db, change, now);
-        if (outcome.kind == Kind::Applied && alongside && !alongside(db))
+    BankOutcome outcome{Kind::Failed, {}};
+    bool committed = storage_.Transaction([&](SqlConnection& db) {
+        outcome = ApplyWithin(&db, change, now);
+        if (outcome.kind == Kind::Applied && alongside && !alongside(&db))
             outcome = {Kind::Failed, {}};
-        if (outcome.kind != Kind::Applied) {
-            Run(db, "ROLLBACK");
-            return outcome;
-        }
-        if (!Run(db, "COMMIT")) {
-            engine::log::Error(std::string("bank: commit failed: ") + sqlite3_errmsg(db));
-            Run(db, "ROLLBACK");
-            return {Kind::Failed, {}};
-        }
-        return outcome;
+        return outcome.kind == Kind::Applied;
     });
+    if (outcome.kind == Kind::Applied && !committed) {
+        engine::log::Error("bank: the change of player " + std::to_string(change.player) +
+                           " could not be committed");
+        return {Kind::Failed, {}};
+    }
+    return outcome;
 }
 
 std::optional<Balances> Bank::Read(std::int64_t player) {
-    return storage_.With([&](sqlite3* db) -> std::optional<Balances> {
+    return storage_.With([&](SqlConnection* db) -> std::optional<Balances> {
         if (!db) return std::nullopt;
         return ReadBalances(db, player);
     });
 }
 
 std::vector<LedgerMismatch> Bank::Audit() {
-    return storage_.With([](sqlite3* db) {
+    return storage_.With([](SqlConnection* db) {
         std::vector<LedgerMismatch> found;
         if (!db) return found;
         SqlStatement s(db,
                        "SELECT a.id, a.coins, a.rackets, "
-                       "IFNULL(SUM(l.coins), 0), IFNULL(SUM(l.rackets), 0) "
+                       "COALESCE(SUM(l.coins), 0), COALESCE(SUM(l.rackets), 0) "
                        "FROM accounts a LEFT JOIN ledger l ON l.account_id = a.id "
-                       "GROUP BY a.id "
-                       "HAVING a.coins <> IFNULL(SUM(l.coins), 0) "
-                       "OR a.rackets <> IFNULL(SUM(l.rackets), 0) "
+                       "GROUP BY a.id, a.coins, a.rackets "
+                       "HAVING a.coins <> COALESCE(SUM(l.coins), 0) "
+                       "OR a.rackets <> COALESCE(SUM(l.rackets), 0) "
                        "ORDER BY a.id");
         while (s.Step()) found.push_back({s.Int(0), {s.Int(1), s.Int(2)}, {s.Int(3), s.Int(4)}});
         if (!s.error().empty()) engine::log::Error("bank: the books cannot be read: " + s.error());

@@ -83,14 +83,17 @@ class Bank {
 
     // One transaction. `alongside`, when given, runs inside it after a change
     // that is applied (not for a repeat or a refusal), with the same connection;
-    // returning false undoes the whole change (Failed).
+    // returning false undoes the whole change (Failed). The account's row is
+    // locked first, so two changes of one account at once, from two instances
+    // of the server, end as one after the other, and a repeated key still
+    // moves nothing.
     BankOutcome Apply(const BankChange& change,
-                      const std::function<bool(sqlite3* db)>& alongside = {});
+                      const std::function<bool(SqlConnection* db)>& alongside = {});
 
-    // The same inside a transaction the caller has begun and will end, holding
-    // the storage lock (other tables' changes can so go with the balance's).
-    // A refusal writes nothing; the caller decides whether to commit the rest.
-    static BankOutcome ApplyWithin(sqlite3* db, const BankChange& change, std::int64_t now);
+    // The same inside a transaction the caller runs (Storage::Transaction), so
+    // that other tables' changes go with the balance's. A refusal writes
+    // nothing; the caller decides whether to commit the rest.
+    static BankOutcome ApplyWithin(SqlConnection* db, const BankChange& change, std::int64_t now);
 
     std::optional<Balances> Read(std::int64_t player);
 

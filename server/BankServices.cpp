@@ -139,8 +139,8 @@ void BankServices::Convert(RequestContext& context, const engine::Json& envelope
 void BankServices::ClaimBonus(RequestContext& context) {
     std::int64_t player = *context.PlayerId();
     std::int64_t now = wallClock_();
-    auto stamp = [&](sqlite3* db) {
-        SqlStatement s(db, "UPDATE accounts SET daily_bonus_at = ? WHERE id = ?");
+    auto stamp = [&](SqlConnection* db) {
+        SqlStatement s(db, "UPDATE accounts SET daily_bonus_at = $1 WHERE id = $2");
         s.Bind(1, now).Bind(2, player);
         return s.Run();
     };

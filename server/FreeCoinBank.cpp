@@ -14,9 +14,12 @@ struct Row {
     std::int64_t coins = 0;
 };
 
-std::optional<Row> ReadRow(sqlite3* db, std::int64_t player) {
+// Inside a transaction the account's row stays locked until it ends.
+std::optional<Row> ReadRow(SqlConnection* db, std::int64_t player) {
+    if (!db) return std::nullopt;
     SqlStatement s(
-        db, "SELECT COALESCE(free_coins_since, created_at), coins FROM accounts WHERE id = ?");
+        db, "SELECT COALESCE(free_coins_since, created_at), coins FROM accounts WHERE id = $1" +
+                std::string(db->ForUpdate()));
     s.Bind(1, player);
     if (!s.Step()) return std::nullopt;
     return Row{s.Int(0), s.Int(1)};
@@ -39,7 +42,7 @@ FreeCoinState FreeCoinBank::Compute(const FreeCoinRules& rules, std::int64_t ela
 }
 
 std::optional<FreeCoinState> FreeCoinBank::State(std::int64_t player, std::int64_t now) {
-    return storage_.With([&](sqlite3* db) -> std::optional<FreeCoinState> {
+    return storage_.With([&](SqlConnection* db) -> std::optional<FreeCoinState> {
         std::optional<Row> row = ReadRow(db, player);
         if (!row) return std::nullopt;
         return Compute(rules_, now - row->since);
@@ -47,17 +50,14 @@ std::optional<FreeCoinState> FreeCoinBank::State(std::int64_t player, std::int64
 }
 
 std::optional<FreeCoinsCollected> FreeCoinBank::Collect(std::int64_t player, std::int64_t now) {
-    return storage_.With([&](sqlite3* db) -> std::optional<FreeCoinsCollected> {
-        // One transaction: two collections racing on two connections of the
-        // same player cannot both pay the same batch.
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return std::nullopt;
-        auto rollback = [&] {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return std::nullopt;
-        };
+    std::optional<FreeCoinsCollected> collected;
+    // One transaction: two collections racing on two connections of the
+    // same player cannot both pay the same batch.
+    bool committed = storage_.Transaction([&](SqlConnection& connection) {
+        SqlConnection* db = &connection;
+        collected.reset();
         std::optional<Row> row = ReadRow(db, player);
-        if (!row) return rollback();
+        if (!row) return false;
         std::int64_t elapsed = std::max<std::int64_t>(now - row->since, 0);
         FreeCoinState state = Compute(rules_, elapsed);
         std::int64_t periods = rules_.periodSeconds > 0 ? elapsed / rules_.periodSeconds : 0;
@@ -71,17 +71,19 @@ std::optional<FreeCoinsCollected> FreeCoinBank::Collect(std::int64_t player, std
                                                  {player, state.waiting, 0, LedgerReason::FreeCoins,
                                                   "free:" + std::to_string(row->since)},
                                                  now);
-            if (paid.kind != BankOutcome::Kind::Applied) return rollback();
+            if (paid.kind != BankOutcome::Kind::Applied) return false;
         }
-        SqlStatement update(db, "UPDATE accounts SET free_coins_since = ? WHERE id = ?");
+        SqlStatement update(db, "UPDATE accounts SET free_coins_since = $1 WHERE id = $2");
         update.Bind(1, since).Bind(2, player);
         if (!update.Run()) {
             engine::log::Error("free coins: " + update.error());
-            return rollback();
+            return false;
         }
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollback();
-        return FreeCoinsCollected{state.waiting, row->coins + state.waiting};
+        collected = FreeCoinsCollected{state.waiting, row->coins + state.waiting};
+        return true;
     });
+    if (!committed) return std::nullopt;
+    return collected;
 }
 
 }  // namespace server

@@ -21,10 +21,6 @@ bool CoinShowsHead() {
     return std::bernoulli_distribution(0.5)(draw);
 }
 
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 }  // namespace
 
 OnlineMatch::OnlineMatch(MatchPorts ports, std::string id, MatchSeat first, MatchSeat second,
@@ -163,11 +159,11 @@ std::optional<int> OnlineMatch::HoldStakes() {
     std::array<std::optional<Balances>, 2> after;
     std::optional<int> refused;
     bool failed = false;
-    ports_.storage.With([&](sqlite3* db) {
-        if (!db || !Exec(db, "BEGIN IMMEDIATE")) {
-            failed = true;
-            return;
-        }
+    bool committed = ports_.storage.Transaction([&](SqlConnection& connection) {
+        SqlConnection* db = &connection;
+        after = {};
+        refused.reset();
+        failed = false;
         for (int seat = 0; seat < 2 && !refused && !failed; ++seat) {
             if (seats_[seat].robot()) continue;  // the house's stake is not taken
             BankOutcome outcome = Bank::ApplyWithin(
@@ -180,11 +176,9 @@ std::optional<int> OnlineMatch::HoldStakes() {
             else
                 refused = seat;
         }
-        if (refused || failed || !Exec(db, "COMMIT")) {
-            Exec(db, "ROLLBACK");
-            if (!refused) failed = true;
-        }
+        return !refused && !failed;
     });
+    if (!committed && !refused) failed = true;
     if (failed) {
         engine::log::Error("match " + id_ + ": the stakes could not be held");
         return kStorageFailed;

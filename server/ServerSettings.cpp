@@ -24,7 +24,8 @@ constexpr SettingRow kTable[] = {
     {"www_dir", SettingType::Path, "www", 0, 0, "folder of the web pages and the more-games list"},
     {"images_dir", SettingType::Path, "", 0, 0,
      "folder of the pictures served under /images/ (default: <data_dir>/images)"},
-    {"database", SettingType::Path, "", 0, 0, "SQLite file (default: <data_dir>/tt-server.db)"},
+    {"database", SettingType::Path, "", 0, 0,
+     "SQLite file (default: <data_dir>/tt-server.db) or a postgresql:// address"},
     {"aes_key", SettingType::Text, "", 0, 0, "32-character key of the envelope cipher (required)"},
     {"aes_iv", SettingType::Text, "", 0, 0, "16-character IV of the envelope cipher (required)"},
     {"threads", SettingType::Integer, "0", 0, 256, "I/O threads (0: one per processor)"},
@@ -163,7 +164,10 @@ std::string Check(const SettingRow& row, const engine::Json& value) {
 }
 
 std::string Resolve(const std::string& path, const std::string& baseDir) {
-    if (path.empty() || baseDir.empty() || fs::path(path).is_absolute()) return path;
+    // An address ("postgresql://...") is not a path of the settings file's folder.
+    if (path.empty() || baseDir.empty() || fs::path(path).is_absolute() ||
+        path.find("://") != std::string::npos)
+        return path;
     return (fs::path(baseDir) / path).lexically_normal().string();
 }
 

@@ -1,63 +1,74 @@
 #include "server/SqlStatement.h"
 
+#include <charconv>
+
 namespace server {
 
-SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-        SQLITE_OK) {
-        error_ = sqlite3_errmsg(db);
-        stmt_ = nullptr;
-    }
-}
-
-SqlStatement::~SqlStatement() {
-    sqlite3_finalize(stmt_);
+SqlStatement::SqlStatement(SqlConnection* db, std::string_view sql) : db_(db), sql_(sql) {
+    if (!db_) result_.error = "no database";
 }
 
 SqlStatement& SqlStatement::Bind(int index, std::int64_t value) {
-    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    if (index < 1) return *this;
+    if (params_.size() < static_cast<size_t>(index)) params_.resize(static_cast<size_t>(index));
+    params_[static_cast<size_t>(index - 1)] = value;
     return *this;
 }
 
 SqlStatement& SqlStatement::Bind(int index, std::string_view value) {
-    if (stmt_)
-        sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
-                          SQLITE_TRANSIENT);
+    if (index < 1) return *this;
+    if (params_.size() < static_cast<size_t>(index)) params_.resize(static_cast<size_t>(index));
+    params_[static_cast<size_t>(index - 1)] = std::string(value);
     return *this;
 }
 
 SqlStatement& SqlStatement::BindNull(int index) {
-    if (stmt_) sqlite3_bind_null(stmt_, index);
+    if (index < 1) return *this;
+    if (params_.size() < static_cast<size_t>(index)) params_.resize(static_cast<size_t>(index));
+    params_[static_cast<size_t>(index - 1)] = std::monostate{};
     return *this;
 }
 
+void SqlStatement::Execute() {
+    if (ran_) return;
+    ran_ = true;
+    if (db_) result_ = db_->Run(sql_, params_);
+}
+
 bool SqlStatement::Step() {
-    if (!stmt_) return false;
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
-    return false;
+    Execute();
+    if (!ok() || next_ >= result_.rows.size()) return false;
+    ++next_;
+    return true;
 }
 
 bool SqlStatement::Run() {
-    if (!stmt_) return false;
-    while (Step()) {
-    }
-    return error_.empty();
+    Execute();
+    next_ = result_.rows.size();
+    return ok();
+}
+
+const SqlValue& SqlStatement::At(int column) const {
+    static const SqlValue kNull;
+    if (next_ == 0 || next_ > result_.rows.size() || column < 0) return kNull;
+    const auto& row = result_.rows[next_ - 1];
+    return static_cast<size_t>(column) < row.size() ? row[static_cast<size_t>(column)] : kNull;
 }
 
 std::int64_t SqlStatement::Int(int column) const {
-    return sqlite3_column_int64(stmt_, column);
+    const SqlValue& value = At(column);
+    std::int64_t number = 0;
+    if (value) std::from_chars(value->data(), value->data() + value->size(), number);
+    return number;
 }
 
 std::string SqlStatement::Text(int column) const {
-    const unsigned char* text = sqlite3_column_text(stmt_, column);
-    int size = sqlite3_column_bytes(stmt_, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size)) : "";
+    const SqlValue& value = At(column);
+    return value ? *value : "";
 }
 
 bool SqlStatement::IsNull(int column) const {
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+    return !At(column).has_value();
 }
 
 }  // namespace server

@@ -122,6 +122,17 @@ PgResult PgConnection::Exec(std::string_view sql, const std::vector<PgValue>& pa
     }
     PGresult* raw = PQexecParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr,
                                  values.data(), nullptr, nullptr, 0);
+    return Collect(raw);
+}
+
+PgResult PgConnection::ExecScript(std::string_view sql) {
+    if (!connected()) return Failure("not connected to PostgreSQL " + address_.redacted);
+    const std::string text(sql);
+    if (text.find('\0') != std::string::npos) return Failure("the statement holds a NUL character");
+    return Collect(PQexec(conn_, text.c_str()));
+}
+
+PgResult PgConnection::Collect(PGresult* raw) {
     if (!raw) return Failure("PostgreSQL " + address_.redacted + ": " + PQerrorMessage(conn_));
     std::unique_ptr<PGresult, decltype(&PQclear)> result(raw, PQclear);
 

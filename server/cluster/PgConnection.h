@@ -18,6 +18,7 @@
 #include "server/cluster/ServiceAddress.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace cluster {
 
@@ -61,6 +62,9 @@ class PgConnection {
     // Runs one statement with `params` as $1, $2, ... (a value may not hold a NUL
     // character, which PostgreSQL text cannot carry).
     PgResult Exec(std::string_view sql, const std::vector<PgValue>& params = {});
+    // Runs several statements without parameters (a schema's migration) in one
+    // round trip; the result is that of the last, or the first error.
+    PgResult ExecScript(std::string_view sql);
 
     // Runs `body` inside BEGIN ISOLATION LEVEL SERIALIZABLE ... COMMIT and returns
     // its result. A failing result from `body` rolls the transaction back; one that
@@ -74,6 +78,7 @@ class PgConnection {
   private:
     std::string Scrubbed(std::string text) const;
     PgResult Failure(std::string error) const;
+    PgResult Collect(pg_result* raw);
 
     pg_conn* conn_ = nullptr;
     ServiceAddress address_;

@@ -37,10 +37,10 @@ TEST(AccountServices, AGuestsSecretSignsItInAgainOnANewConnection) {
         EXPECT_TRUE(first.SignedIn());
     }
     // The starting coins are the account's first ledger row, so the books add up.
-    auto welcome = r.server->storage().With([&](sqlite3* db) {
+    auto welcome = r.server->storage().With([&](server::SqlConnection* db) {
         server::SqlStatement s(db,
                                "SELECT a.device_id, l.coins, l.reason FROM accounts a "
-                               "JOIN ledger l ON l.account_id = a.id WHERE a.id = ?");
+                               "JOIN ledger l ON l.account_id = a.id WHERE a.id = $1");
         s.Bind(1, std::stoll(guest.id));
         return s.Step() ? s.Text(0) + " " + std::to_string(s.Int(1)) + " " + s.Text(2) : "";
     });

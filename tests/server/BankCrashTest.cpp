@@ -213,10 +213,10 @@ TEST(BankCrash, AKilledServerKeepsEveryAnsweredConversionAndPaysEachRequestOnce)
     ASSERT_TRUE(storage.Open(data + "/tt-server.db"));
     server::Bank bank(storage, [] { return std::int64_t{0}; });
     EXPECT_TRUE(bank.Audit().empty());
-    std::int64_t conversions = storage.With([&](sqlite3* db) {
+    std::int64_t conversions = storage.With([&](server::SqlConnection* db) {
         server::SqlStatement s(db,
                                "SELECT COUNT(DISTINCT request_key) FROM ledger "
-                               "WHERE account_id = ? AND reason = 'convert'");
+                               "WHERE account_id = $1 AND reason = 'convert'");
         s.Bind(1, std::stoll(start.id));
         return s.Step() ? s.Int(0) : -1;
     });

@@ -33,10 +33,11 @@ class SessionContext : public server::RequestContext {
 };
 
 std::int64_t NewAccount(server::Storage& storage) {
-    return storage.With([](sqlite3* db) {
-        server::SqlStatement s(db, "INSERT INTO accounts (name, created_at) VALUES ('p', 0)");
-        EXPECT_TRUE(s.Run()) << s.error();
-        return sqlite3_last_insert_rowid(db);
+    return storage.With([](server::SqlConnection* db) {
+        server::SqlStatement s(
+            db, "INSERT INTO accounts (name, created_at) VALUES ('p', 0) RETURNING id");
+        EXPECT_TRUE(s.Step()) << s.error();
+        return s.Int(0);
     });
 }
 
@@ -190,9 +191,9 @@ TEST(BankServices, ConversionsThatAreNotWholeCoinsWithinTheBalanceAreRefused) {
 TEST(BankServices, TheDailyBonusOncePerUtcDayAndStamped) {
     Counter c;
     auto stamp = [&] {
-        return c.storage.With([&](sqlite3* db) {
-            server::SqlStatement s(db,
-                                   "SELECT IFNULL(daily_bonus_at, 0) FROM accounts WHERE id = ?");
+        return c.storage.With([&](server::SqlConnection* db) {
+            server::SqlStatement s(
+                db, "SELECT COALESCE(daily_bonus_at, 0) FROM accounts WHERE id = $1");
             s.Bind(1, c.player);
             return s.Step() ? s.Int(0) : -1;
         });

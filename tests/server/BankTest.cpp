@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "TempDir.h"
+#include "TestDatabase.h"
 #include "engine/Log.h"
 #include "server/Bank.h"
 #include "server/FreeCoinBank.h"
@@ -25,16 +27,17 @@ constexpr std::int64_t kNow = 1'700'000'000;
 
 // An account with empty balances, made the way no code path but the bank's would.
 std::int64_t NewAccount(server::Storage& storage) {
-    return storage.With([](sqlite3* db) {
-        server::SqlStatement s(db, "INSERT INTO accounts (name, created_at) VALUES ('p', 0)");
-        EXPECT_TRUE(s.Run()) << s.error();
-        return sqlite3_last_insert_rowid(db);
+    return storage.With([](server::SqlConnection* db) {
+        server::SqlStatement s(
+            db, "INSERT INTO accounts (name, created_at) VALUES ('p', 0) RETURNING id");
+        EXPECT_TRUE(s.Step()) << s.error();
+        return s.Int(0);
     });
 }
 
 std::int64_t LedgerRows(server::Storage& storage, std::int64_t player) {
-    return storage.With([&](sqlite3* db) {
-        server::SqlStatement s(db, "SELECT COUNT(*) FROM ledger WHERE account_id = ?");
+    return storage.With([&](server::SqlConnection* db) {
+        server::SqlStatement s(db, "SELECT COUNT(*) FROM ledger WHERE account_id = $1");
         s.Bind(1, player);
         return s.Step() ? s.Int(0) : -1;
     });
@@ -45,15 +48,17 @@ struct Books {
     server::Storage storage;
     Bank bank{storage, [] { return kNow; }};
     std::int64_t a = 0, b = 0;
-    Books() {
-        EXPECT_TRUE(storage.Open(":memory:"));
+    explicit Books(const std::string& database) {
+        EXPECT_TRUE(storage.Open(database));
         a = NewAccount(storage);
         b = NewAccount(storage);
     }
 };
 
-TEST(Bank, EveryOperationKeepsTheBalanceTheSumOfTheLedger) {
-    Books books;
+class BankOnEachEngine : public servertest::OnEachEngine {};
+
+TEST_P(BankOnEachEngine, EveryOperationKeepsTheBalanceTheSumOfTheLedger) {
+    Books books(database());
     const std::int64_t a = books.a, b = books.b;
     constexpr std::int64_t kMost = server::kMostAmount;
     struct Case {
@@ -113,39 +118,40 @@ TEST(Bank, EveryOperationKeepsTheBalanceTheSumOfTheLedger) {
     }
 }
 
-TEST(Bank, WhatGoesAlongsideIsUndoneWithTheChange) {
-    Books books;
-    auto stamp = [&](sqlite3* db, std::int64_t at) {
-        server::SqlStatement s(db, "UPDATE accounts SET daily_bonus_at = ? WHERE id = ?");
+TEST_P(BankOnEachEngine, WhatGoesAlongsideIsUndoneWithTheChange) {
+    Books books(database());
+    auto stamp = [&](server::SqlConnection* db, std::int64_t at) {
+        server::SqlStatement s(db, "UPDATE accounts SET daily_bonus_at = $1 WHERE id = $2");
         s.Bind(1, at).Bind(2, books.a);
         return s.Run();
     };
     auto stamped = [&] {
-        return books.storage.With([&](sqlite3* db) {
-            server::SqlStatement s(db,
-                                   "SELECT IFNULL(daily_bonus_at, 0) FROM accounts WHERE id = ?");
+        return books.storage.With([&](server::SqlConnection* db) {
+            server::SqlStatement s(
+                db, "SELECT COALESCE(daily_bonus_at, 0) FROM accounts WHERE id = $1");
             s.Bind(1, books.a);
             return s.Step() ? s.Int(0) : -1;
         });
     };
     BankChange bonus{books.a, 0, 1, LedgerReason::DailyBonus, "daily:2023-11-14"};
     // A failing companion undoes the balance and the row too.
-    EXPECT_EQ(books.bank.Apply(bonus, [](sqlite3*) { return false; }).kind, Kind::Failed);
+    EXPECT_EQ(books.bank.Apply(bonus, [](server::SqlConnection*) { return false; }).kind,
+              Kind::Failed);
     EXPECT_EQ(books.bank.Read(books.a), (Balances{0, 0}));
     EXPECT_EQ(LedgerRows(books.storage, books.a), 0);
 
-    EXPECT_EQ(books.bank.Apply(bonus, [&](sqlite3* db) { return stamp(db, 5); }).kind,
+    EXPECT_EQ(books.bank.Apply(bonus, [&](server::SqlConnection* db) { return stamp(db, 5); }).kind,
               Kind::Applied);
     EXPECT_EQ(stamped(), 5);
     // A repeat does not run it again.
-    EXPECT_EQ(books.bank.Apply(bonus, [&](sqlite3* db) { return stamp(db, 6); }).kind,
+    EXPECT_EQ(books.bank.Apply(bonus, [&](server::SqlConnection* db) { return stamp(db, 6); }).kind,
               Kind::Repeat);
     EXPECT_EQ(stamped(), 5);
     EXPECT_EQ(books.bank.Read(books.a), (Balances{0, 1}));
 }
 
-TEST(Bank, TheSelfCheckNamesAccountsThatDifferFromTheirLedger) {
-    Books books;
+TEST_P(BankOnEachEngine, TheSelfCheckNamesAccountsThatDifferFromTheirLedger) {
+    Books books(database());
     books.bank.Apply({books.a, 300, 2, LedgerReason::Welcome, ""});
     books.bank.Apply({books.b, 300, 0, LedgerReason::Welcome, ""});
     EXPECT_TRUE(books.bank.CheckBooks());
@@ -162,16 +168,16 @@ TEST(Bank, TheSelfCheckNamesAccountsThatDifferFromTheirLedger) {
                                " holds 307 coins and 0 rackets, the ledger says 300 and 0"));
 }
 
-TEST(Bank, FreeCoinsArePaidThroughTheBankOnceABatch) {
-    Books books;
+TEST_P(BankOnEachEngine, FreeCoinsArePaidThroughTheBankOnceABatch) {
+    Books books(database());
     // Accrual from the account's creation (0): a batch of 10 every 60 s, 5 at most.
     server::FreeCoinBank freeCoins(books.storage, {60, 10, 5});
     using Paid = std::pair<std::int64_t, std::int64_t>;  // rows, coins
     auto rows = [&] {
-        return books.storage.With([&](sqlite3* db) {
+        return books.storage.With([&](server::SqlConnection* db) {
             server::SqlStatement s(db,
-                                   "SELECT COUNT(*), IFNULL(SUM(coins), 0) FROM ledger "
-                                   "WHERE account_id = ? AND reason = 'free_coins'");
+                                   "SELECT COUNT(*), COALESCE(SUM(coins), 0) FROM ledger "
+                                   "WHERE account_id = $1 AND reason = 'free_coins'");
             s.Bind(1, books.a);
             return s.Step() ? std::pair(s.Int(0), s.Int(1))
                             : std::pair<std::int64_t, std::int64_t>();
@@ -188,11 +194,14 @@ TEST(Bank, FreeCoinsArePaidThroughTheBankOnceABatch) {
     EXPECT_TRUE(books.bank.Audit().empty());
 }
 
-TEST(Bank, ThreadsOnOneAccountNeitherLoseNorDoubleAChange) {
+// On SQLite the threads share one file's storage; on PostgreSQL each thread
+// has a connection of its own, as instances of the server sharing it would.
+TEST_P(BankOnEachEngine, ThreadsOnOneAccountNeitherLoseNorDoubleAChange) {
     testing_support::TempDir dir("bank");
     engine::log::Capture capture;
+    const std::string database = postgres() ? this->database() : dir / "bank.db";
     server::Storage storage;
-    ASSERT_TRUE(storage.Open(dir / "bank.db"));
+    ASSERT_TRUE(storage.Open(database));
     Bank bank(storage, [] { return kNow; });
     const std::int64_t player = NewAccount(storage);
     ASSERT_EQ(bank.Apply({player, 100, 0, LedgerReason::Welcome, ""}).kind, Kind::Applied);
@@ -201,10 +210,17 @@ TEST(Bank, ThreadsOnOneAccountNeitherLoseNorDoubleAChange) {
     // 1000 coins that are never there, and every thread tries the same shared
     // keys, which must each be paid exactly once.
     constexpr int kThreads = 8, kRounds = 150, kShared = 20;
+    std::vector<std::unique_ptr<server::Storage>> instances;
+    std::vector<std::unique_ptr<Bank>> banks;
+    for (int t = 0; t < kThreads && postgres(); ++t) {
+        instances.push_back(std::make_unique<server::Storage>());
+        ASSERT_TRUE(instances.back()->Open(database));
+        banks.push_back(std::make_unique<Bank>(*instances.back(), [] { return kNow; }));
+    }
     std::vector<std::thread> threads;
     std::atomic<int> applied{0}, sharedApplied{0};
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+        threads.emplace_back([&, t, &bank = postgres() ? *banks[t] : bank] {
             for (int i = 0; i < kRounds; ++i) {
                 std::string own = std::to_string(t) + ":" + std::to_string(i);
                 applied += bank.Apply({player, 3, 0, LedgerReason::Win, "in:" + own}).kind ==
@@ -228,5 +244,7 @@ TEST(Bank, ThreadsOnOneAccountNeitherLoseNorDoubleAChange) {
     EXPECT_EQ(LedgerRows(storage, player), 1 + 2 * kThreads * kRounds + kShared);
     EXPECT_TRUE(bank.Audit().empty());
 }
+
+TT_ON_EACH_ENGINE(BankOnEachEngine);
 
 }  // namespace

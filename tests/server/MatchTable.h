@@ -91,11 +91,11 @@ struct MatchTable {
     // The ledger rows of a player with `reason`, as (coins, request key).
     std::vector<std::pair<std::int64_t, std::string>> Rows(const std::string& player,
                                                            const std::string& reason) {
-        return server.server->storage().With([&](sqlite3* db) {
+        return server.server->storage().With([&](server::SqlConnection* db) {
             std::vector<std::pair<std::int64_t, std::string>> rows;
             server::SqlStatement s(db,
-                                   "SELECT coins, IFNULL(request_key, '') FROM ledger "
-                                   "WHERE account_id = ? AND reason = ? ORDER BY id");
+                                   "SELECT coins, COALESCE(request_key, '') FROM ledger "
+                                   "WHERE account_id = $1 AND reason = $2 ORDER BY id");
             s.Bind(1, std::stoll(player)).Bind(2, reason);
             while (s.Step()) rows.emplace_back(s.Int(0), s.Text(1));
             return rows;

@@ -140,12 +140,12 @@ TEST(AccountStore, CreatesFindsAndMovesCoins) {
 TEST(SqlStatement, ReportsErrorsInsteadOfFailingSilently) {
     server::Storage storage;
     ASSERT_TRUE(storage.Open(":memory:"));
-    storage.With([](sqlite3* db) {
+    storage.With([](server::SqlConnection* db) {
         server::SqlStatement bad(db, "SELEC nonsense");
+        EXPECT_FALSE(bad.Step());
         EXPECT_FALSE(bad.ok());
         EXPECT_FALSE(bad.error().empty());
-        EXPECT_FALSE(bad.Step());
-        server::SqlStatement good(db, "SELECT ?, ?");
+        server::SqlStatement good(db, "SELECT $1, $2");
         good.Bind(1, std::int64_t{7}).Bind(2, std::string_view("seven"));
         EXPECT_TRUE(good.Step());
         EXPECT_EQ(good.Int(0), 7);

@@ -3,6 +3,7 @@
 // in, and the token key is kept, refused when damaged, never silently replaced.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -35,9 +36,9 @@ bool OnDisk(const std::string& database, const std::string& text) {
 }
 
 std::vector<std::string> StoredDigests(server::Storage& storage) {
-    return storage.With([](sqlite3* db) {
+    return storage.With([](server::SqlConnection* db) {
         std::vector<std::string> digests;
-        server::SqlStatement s(db, "SELECT IFNULL(token_digest, '') FROM accounts ORDER BY id");
+        server::SqlStatement s(db, "SELECT COALESCE(token_digest, '') FROM accounts ORDER BY id");
         while (s.Step()) digests.push_back(s.Text(0));
         return digests;
     });

@@ -1,0 +1,47 @@
+#pragma once
+// The two engines the storage tests run on. A test of SQLite opens ":memory:";
+// a test of PostgreSQL gets a fresh database of its own on the one throw-away
+// PostgreSQL of this test binary's run, started at its first use and stopped
+// when the run ends. Without PostgreSQL on the machine those tests skip.
+//
+//   class BankOnEachEngine : public servertest::OnEachEngine {};
+//   TEST_P(BankOnEachEngine, ...) { server::Storage s; ASSERT_TRUE(s.Open(database())); }
+//   TT_ON_EACH_ENGINE(BankOnEachEngine);
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "server/SqlConnection.h"
+
+namespace servertest {
+
+// A fresh database of `engine` for one test; "" with `skip` (no PostgreSQL
+// here) or `error` (it would not start) set.
+std::string FreshDatabase(server::SqlEngine engine, std::string& skip, std::string& error);
+
+// The suffix of a parameterised test's name.
+std::string EngineName(const testing::TestParamInfo<server::SqlEngine>& info);
+
+class OnEachEngine : public testing::TestWithParam<server::SqlEngine> {
+  protected:
+    void SetUp() override {
+        std::string skip, error;
+        database_ = FreshDatabase(GetParam(), skip, error);
+        if (!skip.empty()) GTEST_SKIP() << skip;
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    // What Storage::Open takes.
+    const std::string& database() const { return database_; }
+    bool postgres() const { return GetParam() == server::SqlEngine::PostgreSQL; }
+
+  private:
+    std::string database_;
+};
+
+}  // namespace servertest
+
+#define TT_ON_EACH_ENGINE(Suite)                                                                   \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Engines, Suite, testing::Values(server::SqlEngine::SQLite, server::SqlEngine::PostgreSQL), \
+        servertest::EngineName)
