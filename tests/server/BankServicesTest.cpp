@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestDatabase.h"
 #include "TestServer.h"
 #include "engine/Log.h"
 #include "protocol/Envelope.h"
@@ -57,8 +58,8 @@ struct Counter {
     SessionContext session;
     std::int64_t player = 0, other = 0;
 
-    Counter() {
-        EXPECT_TRUE(storage.Open(":memory:"));
+    explicit Counter(const std::string& database) {
+        EXPECT_TRUE(storage.Open(database));
         player = NewAccount(storage);
         other = NewAccount(storage);
         bank.Apply({player, 1000, 0, server::LedgerReason::Welcome, ""});
@@ -85,8 +86,10 @@ std::string CheckCoinsR(std::int64_t balance, std::int64_t stake, bool refused) 
            R"(,"offline":false},"en":"CHECKCOINSR"})";
 }
 
-TEST(BankServices, AnswersFieldForFieldInTheirTypes) {
-    Counter c;
+class BankServicesOnEachEngine : public servertest::OnEachEngine {};
+
+TEST_P(BankServicesOnEachEngine, AnswersFieldForFieldInTheirTypes) {
+    Counter c(database());
     struct Case {
         const char* what;
         std::string code;
@@ -152,8 +155,8 @@ TEST(BankServices, AnswersFieldForFieldInTheirTypes) {
     EXPECT_TRUE(c.bank.Audit().empty());
 }
 
-TEST(BankServices, ConversionsThatAreNotWholeCoinsWithinTheBalanceAreRefused) {
-    Counter c;
+TEST_P(BankServicesOnEachEngine, ConversionsThatAreNotWholeCoinsWithinTheBalanceAreRefused) {
+    Counter c(database());
     const Json refused[] = {"249",
                             "250.0",
                             "2.5e2",
@@ -188,8 +191,8 @@ TEST(BankServices, ConversionsThatAreNotWholeCoinsWithinTheBalanceAreRefused) {
     EXPECT_EQ(c.Send("CTR", {{"coins", "1000"}, {"rid", "ab"}}), Converted(0, 4));
 }
 
-TEST(BankServices, TheDailyBonusOncePerUtcDayAndStamped) {
-    Counter c;
+TEST_P(BankServicesOnEachEngine, TheDailyBonusOncePerUtcDayAndStamped) {
+    Counter c(database());
     auto stamp = [&] {
         return c.storage.With([&](server::SqlConnection* db) {
             server::SqlStatement s(
@@ -236,8 +239,8 @@ TEST(BankServices, TheStakesOfferedAreWholeNumbersNoneTwice) {
         EXPECT_FALSE(read(bad)) << engine::json::Print(bad);
 }
 
-TEST(BankServices, NothingWithoutASignedInPlayer) {
-    Counter c;
+TEST_P(BankServicesOnEachEngine, NothingWithoutASignedInPlayer) {
+    Counter c(database());
     c.session.player.reset();
     for (const char* code : {"BETLIST", "CHECKCOINS", "CTR", "REFBAT", "CLAIM_BONUS"}) {
         auto replies = c.Send(code, {{"coins", "500"}, {"UserId", std::to_string(c.player)}});
@@ -286,5 +289,7 @@ TEST(BankServices, TheBonusRequestInTheClientsUnescapedFormLeavesTheSessionStand
     EXPECT_FALSE(client.closed());
     EXPECT_TRUE(running.capture.Contains("plain text is not JSON"));
 }
+
+TT_ON_EACH_ENGINE(BankServicesOnEachEngine);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "TestDatabase.h"
 #include "server/AccountStore.h"
 #include "server/FreeCoinBank.h"
 
@@ -28,12 +29,17 @@ TEST(FreeCoinBank, WaitingCoinsAndTheCountDownFollowTheClock) {
     EXPECT_EQ(FreeCoinBank::Compute({0, 10, 5}, 100).waiting, 0);  // no period: nothing accrues
 }
 
-TEST(FreeCoinBank, CollectingPaysOnceKeepsTheProgressAndSurvivesARestart) {
+class FreeCoinBankOnEachEngine : public servertest::OnEachEngine {};
+
+// The restart opens the same database again: the SQLite file, or the same
+// PostgreSQL database.
+TEST_P(FreeCoinBankOnEachEngine, CollectingPaysOnceKeepsTheProgressAndSurvivesARestart) {
     testing_support::TempDir dir("freecoins");
+    const std::string database = postgres() ? this->database() : dir / "bank.db";
     std::int64_t player = 0;
     {
         server::Storage storage;
-        ASSERT_TRUE(storage.Open(dir / "bank.db"));
+        ASSERT_TRUE(storage.Open(database));
         server::AccountStore accounts(storage);
         player = accounts.CreateGuest("device-1", "Guest", 100, kStart)->id;
         FreeCoinBank bank(storage, kRules);
@@ -49,7 +55,7 @@ TEST(FreeCoinBank, CollectingPaysOnceKeepsTheProgressAndSurvivesARestart) {
         EXPECT_EQ(bank.State(player, kStart + 150)->secondsToNext, 30);
     }
     server::Storage reopened;
-    ASSERT_TRUE(reopened.Open(dir / "bank.db"));
+    ASSERT_TRUE(reopened.Open(database));
     FreeCoinBank bank(reopened, kRules);
     EXPECT_EQ(bank.State(player, kStart + 180)->waiting, 10);
     // At the cap the waiting time is lost, not kept: accrual starts afresh.
@@ -59,5 +65,7 @@ TEST(FreeCoinBank, CollectingPaysOnceKeepsTheProgressAndSurvivesARestart) {
     EXPECT_EQ(bank.State(player, kStart + 720)->secondsToNext, 60);
     EXPECT_EQ(server::AccountStore(reopened).FindById(player)->coins, 170);
 }
+
+TT_ON_EACH_ENGINE(FreeCoinBankOnEachEngine);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "FileModes.h"
 #include "TempDir.h"
+#include "TestDatabase.h"
 #include "engine/Log.h"
 #include "server/AccountStore.h"
 #include "server/SqlStatement.h"
@@ -113,9 +114,11 @@ TEST(Storage, RefusesAFolderThatIsAFile) {
     EXPECT_TRUE(capture.Contains("storage:"));
 }
 
-TEST(AccountStore, CreatesFindsAndMovesCoins) {
+class AccountStoreOnEachEngine : public servertest::OnEachEngine {};
+
+TEST_P(AccountStoreOnEachEngine, CreatesFindsAndMovesCoins) {
     server::Storage storage;
-    ASSERT_TRUE(storage.Open(":memory:"));
+    ASSERT_TRUE(storage.Open(database()));
     server::AccountStore accounts(storage);
     auto guest = accounts.CreateGuest("device-1", "Guest 1", 500, 1700000000);
     ASSERT_TRUE(guest);
@@ -137,9 +140,11 @@ TEST(AccountStore, CreatesFindsAndMovesCoins) {
     EXPECT_TRUE(accounts.TouchLogin(guest->id, 1700000100));
 }
 
-TEST(SqlStatement, ReportsErrorsInsteadOfFailingSilently) {
+class SqlStatementOnEachEngine : public servertest::OnEachEngine {};
+
+TEST_P(SqlStatementOnEachEngine, ReportsErrorsInsteadOfFailingSilently) {
     server::Storage storage;
-    ASSERT_TRUE(storage.Open(":memory:"));
+    ASSERT_TRUE(storage.Open(database()));
     storage.With([](server::SqlConnection* db) {
         server::SqlStatement bad(db, "SELEC nonsense");
         EXPECT_FALSE(bad.Step());
@@ -151,6 +156,65 @@ TEST(SqlStatement, ReportsErrorsInsteadOfFailingSilently) {
         EXPECT_EQ(good.Int(0), 7);
         EXPECT_EQ(good.Text(1), "seven");
     });
+}
+
+TT_ON_EACH_ENGINE(AccountStoreOnEachEngine);
+TT_ON_EACH_ENGINE(SqlStatementOnEachEngine);
+
+// Instances of the server sharing one PostgreSQL: the first migrates and makes
+// the token key, the next finds both, so a token one issued signs in on another.
+TEST(PostgresStorage, InstancesShareTheSchemaAndTheTokenKey) {
+    std::string skip, error;
+    const std::string database =
+        servertest::FreshDatabase(server::SqlEngine::PostgreSQL, skip, error);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(error.empty()) << error;
+    server::Storage first, second;
+    {
+        engine::log::Capture capture;
+        ASSERT_TRUE(first.Open(database));
+        EXPECT_TRUE(capture.Contains("storage: made a new token key"));
+    }
+    EXPECT_EQ(first.engine(), server::SqlEngine::PostgreSQL);
+    EXPECT_EQ(first.SchemaVersion(), server::Storage::LatestVersion());
+    {
+        engine::log::Capture capture;
+        ASSERT_TRUE(second.Open(database));
+        EXPECT_FALSE(capture.Contains("schema now at version"));
+        EXPECT_FALSE(capture.Contains("made a new token key"));
+    }
+    EXPECT_EQ(second.SchemaVersion(), server::Storage::LatestVersion());
+    EXPECT_EQ(first.SecretDigest("token"), second.SecretDigest("token"));
+
+    auto guest = server::AccountStore(first).CreateGuest("device-1", "", 50, 1700000000);
+    ASSERT_TRUE(guest);
+    auto found = server::AccountStore(second).FindByToken(guest->accessToken);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, guest->id);
+    EXPECT_EQ(found->name, "Guest" + std::to_string(guest->id));
+}
+
+TEST(PostgresStorage, RefusesASchemaNewerThanTheCodeAndAnUnreachableServer) {
+    std::string skip, error;
+    const std::string database =
+        servertest::FreshDatabase(server::SqlEngine::PostgreSQL, skip, error);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(error.empty()) << error;
+    engine::log::Capture capture;
+    {
+        server::Storage storage;
+        ASSERT_TRUE(storage.Open(database));
+        ASSERT_TRUE(storage.Exec("UPDATE schema_version SET version = " +
+                                 std::to_string(server::Storage::LatestVersion() + 1)));
+    }
+    server::Storage storage;
+    EXPECT_FALSE(storage.Open(database));
+    EXPECT_FALSE(storage.IsOpen());
+    EXPECT_TRUE(capture.Contains("is newer than this server knows"));
+    // Port 1 on the loopback: nobody listens there.
+    EXPECT_FALSE(storage.Open("postgresql://tt:secret@127.0.0.1:1/tt"));
+    EXPECT_FALSE(storage.IsOpen());
+    EXPECT_FALSE(capture.Contains("secret"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "TempDir.h"
+#include "TestDatabase.h"
 #include "engine/Log.h"
 #include "server/AccountStore.h"
 #include "server/SqlStatement.h"
@@ -75,9 +76,11 @@ TEST(StoredTokens, OnlyTheDigestIsStoredAndTheTokenStillSignsIn) {
     EXPECT_EQ(accounts.FindByToken(token)->name, "Guest 1");
 }
 
-TEST(StoredTokens, ANewTokenReplacesTheOldOne) {
+class StoredTokensOnEachEngine : public servertest::OnEachEngine {};
+
+TEST_P(StoredTokensOnEachEngine, ANewTokenReplacesTheOldOne) {
     server::Storage storage;
-    ASSERT_TRUE(storage.Open(":memory:"));
+    ASSERT_TRUE(storage.Open(database()));
     server::AccountStore accounts(storage);
     auto guest = accounts.CreateGuest("device-1", "Guest 1", 0, 1700000000);
     ASSERT_TRUE(guest);
@@ -207,5 +210,7 @@ TEST_F(ClearTokenDatabase, ALostKeySignsEveryoneOutAndADamagedOneStopsTheOpen) {
     server::AccountStore accounts(storage);
     EXPECT_FALSE(accounts.FindByToken(tokens_.front()));
 }
+
+TT_ON_EACH_ENGINE(StoredTokensOnEachEngine);
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "server/SqlConnection.h"
@@ -40,6 +41,13 @@ class OnEachEngine : public testing::TestWithParam<server::SqlEngine> {
 };
 
 }  // namespace servertest
+
+namespace server {
+// How the test names show the engine.
+inline void PrintTo(SqlEngine engine, std::ostream* out) {
+    *out << (engine == SqlEngine::PostgreSQL ? "PostgreSQL" : "SQLite");
+}
+}  // namespace server
 
 #define TT_ON_EACH_ENGINE(Suite)                                                                   \
     INSTANTIATE_TEST_SUITE_P(                                                                      \
