@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SignInLine.h"
+#include "TestDatabase.h"
 #include "TestServer.h"
 #include "protocol/Envelope.h"
 #include "server/SqlStatement.h"
@@ -23,8 +24,18 @@ using testing_support::RelogEnvelope;
 using testing_support::SignUp;
 using Running = testing_support::TestServer;
 
-TEST(AccountServices, AGuestsSecretSignsItInAgainOnANewConnection) {
-    Running r(Json{{"starting_coins", 750}});
+// The server on each engine: its SQLite file in the data folder, as by
+// default, or a fresh PostgreSQL database.
+class AccountServicesOnEachEngine : public servertest::OnEachEngine {
+  protected:
+    Json On(Json settings = Json::object()) const {
+        if (postgres()) settings["database"] = database();
+        return settings;
+    }
+};
+
+TEST_P(AccountServicesOnEachEngine, AGuestsSecretSignsItInAgainOnANewConnection) {
+    Running r(On(Json{{"starting_coins", 750}}));
     Guest guest;
     {
         Line first(r);
@@ -65,8 +76,8 @@ TEST(AccountServices, AGuestsSecretSignsItInAgainOnANewConnection) {
     EXPECT_TRUE(after("BCTR"));
 }
 
-TEST(AccountServices, ForgedRelogsSignNobodyIn) {
-    Running r;
+TEST_P(AccountServicesOnEachEngine, ForgedRelogsSignNobodyIn) {
+    Running r(On());
     Guest mine, theirs;
     {
         Line a(r), b(r);
@@ -113,8 +124,8 @@ TEST(AccountServices, ForgedRelogsSignNobodyIn) {
               "user_data");
 }
 
-TEST(AccountServices, AStorageErrorIsNoRefusalOfTheSession) {
-    Running r;
+TEST_P(AccountServicesOnEachEngine, AStorageErrorIsNoRefusalOfTheSession) {
+    Running r(On());
     Guest guest;
     {
         Line first(r);
@@ -131,8 +142,8 @@ TEST(AccountServices, AStorageErrorIsNoRefusalOfTheSession) {
     EXPECT_EQ(after.Ask(RelogEnvelope(guest.id, guest.secret)).value_or(Json())["en"], "user_data");
 }
 
-TEST(AccountServices, ANewerSignInDisplacesTheOlderConnection) {
-    Running r;
+TEST_P(AccountServicesOnEachEngine, ANewerSignInDisplacesTheOlderConnection) {
+    Running r(On());
     Line older(r);
     Guest guest = SignUp(older);
     ASSERT_TRUE(older.SignedIn());
@@ -164,8 +175,8 @@ TEST(AccountServices, ANewerSignInDisplacesTheOlderConnection) {
     EXPECT_FALSE(newer.SignedIn());
 }
 
-TEST(AccountServices, MalformedLoginsAreRefusedAndTheConnectionStays) {
-    Running r;
+TEST_P(AccountServicesOnEachEngine, MalformedLoginsAreRefusedAndTheConnectionStays) {
+    Running r(On());
     Line line(r);
     const struct {
         const char* what;
@@ -329,5 +340,7 @@ TEST(UserData, TheDailyBonusIsDueOncePerUtcDay) {
         EXPECT_EQ(server::DailyBonusDue(account, c.now), c.due) << c.now - kDayStart;
     }
 }
+
+TT_ON_EACH_ENGINE(AccountServicesOnEachEngine);
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "FileModes.h"
 #include "TempDir.h"
@@ -138,6 +142,36 @@ TEST_P(AccountStoreOnEachEngine, CreatesFindsAndMovesCoins) {
     EXPECT_FALSE(accounts.FindById(999));
 
     EXPECT_TRUE(accounts.TouchLogin(guest->id, 1700000100));
+}
+
+// Instances of the server at once (on SQLite, connections to one file): the
+// first sign-ins of one social id make one account, and every one gets it.
+TEST_P(AccountStoreOnEachEngine, FirstSignInsOfOneSocialIdAtOnceMakeOneAccount) {
+    TempDir dir("storage");
+    const std::string database = postgres() ? this->database() : dir / "tt.db";
+    constexpr int kInstances = 6;
+    std::vector<std::unique_ptr<server::Storage>> instances;
+    for (int i = 0; i < kInstances; ++i) {
+        instances.push_back(std::make_unique<server::Storage>());
+        ASSERT_TRUE(instances.back()->Open(database));
+    }
+    std::vector<std::int64_t> ids(kInstances, -1);
+    std::atomic<int> made{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kInstances; ++i) {
+        threads.emplace_back([&, i] {
+            bool created = false;
+            auto account = server::AccountStore(*instances[i])
+                               .SignInSocial({"social-1", "Ann", "ann@example.com", "device"}, 100,
+                                             1700000000, &created);
+            if (account) ids[i] = account->id;
+            made += created;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(made, 1);
+    for (std::int64_t id : ids) EXPECT_EQ(id, ids[0]);
+    EXPECT_GT(ids[0], 0);
 }
 
 class SqlStatementOnEachEngine : public servertest::OnEachEngine {};
