@@ -91,6 +91,26 @@ TEST(ServerSettings, CommandLineWinsOverTheFileAndFilePathsAreTakenFromItsFolder
     EXPECT_EQ(outcome.settings.wwwDir, (folder.path / "pages").string());
 }
 
+// A database address is taken as written; a file name is the file's folder's.
+TEST(ServerSettings, ADatabaseAddressInTheFileIsNoPath) {
+    TempFolder folder;
+    const std::string file = (folder.path / "s.json").string();
+    const struct {
+        std::string given, taken;
+    } cases[] = {
+        {"postgresql://tt:pw@db.example:5432/tt", "postgresql://tt:pw@db.example:5432/tt"},
+        {"postgres://db.example/tt", "postgres://db.example/tt"},
+        {"books.db", (folder.path / "books.db").string()},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::trunc) << engine::json::Print(With({{"database", c.given}}));
+        std::vector<std::string> args = {"--settings", file};
+        auto outcome = server::ReadSettings(args, "");
+        ASSERT_TRUE(outcome.errors.empty()) << outcome.errors.front();
+        EXPECT_EQ(outcome.settings.database, c.taken) << c.given;
+    }
+}
+
 TEST(ServerSettings, ValuesKeepTheirDashesWhileNamesLoseThem) {
     const std::string key = "ab-cd-ef-gh-ij-kl-mn-op-qr-st-uv";  // 32 characters
     const std::string iv = "-0123456789-abc-";                   // 16 characters
