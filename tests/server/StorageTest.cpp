@@ -11,8 +11,10 @@
 #include "FileModes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
+#include "cluster/ThrowAwayPostgres.h"
 #include "engine/Log.h"
 #include "server/AccountStore.h"
+#include "server/Bank.h"
 #include "server/SqlStatement.h"
 #include "server/Storage.h"
 
@@ -226,6 +228,35 @@ TEST(PostgresStorage, InstancesShareTheSchemaAndTheTokenKey) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, guest->id);
     EXPECT_EQ(found->name, "Guest" + std::to_string(guest->id));
+}
+
+// A PostgreSQL that restarts (a fail-over, an upgrade) costs the requests made
+// while it is away, not the server: the next one connects again.
+TEST(PostgresStorage, ConnectsAgainAfterThePostgresRestarted) {
+    std::string skip, error;
+    const std::string database =
+        servertest::FreshDatabase(server::SqlEngine::PostgreSQL, skip, error);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(error.empty()) << error;
+    clustertest::ThrowAwayPostgres* postgres = servertest::SharedPostgres(skip, error);
+    ASSERT_TRUE(postgres);
+    engine::log::Capture capture;
+    server::Storage storage;
+    ASSERT_TRUE(storage.Open(database));
+    server::Bank bank(storage, [] { return std::int64_t{0}; });
+    auto guest = server::AccountStore(storage).CreateGuest("device-1", "", 40, 1700000000);
+    ASSERT_TRUE(guest);
+
+    postgres->Stop();
+    EXPECT_EQ(bank.Apply({guest->id, 5, 0, server::LedgerReason::Win, "win:1"}).kind,
+              server::BankOutcome::Kind::Failed);
+    EXPECT_FALSE(bank.Read(guest->id));
+    ASSERT_TRUE(postgres->Start(error)) << error;
+
+    EXPECT_EQ(bank.Apply({guest->id, 5, 0, server::LedgerReason::Win, "win:1"}).kind,
+              server::BankOutcome::Kind::Applied);
+    EXPECT_EQ(bank.Read(guest->id), (server::Balances{45, 0}));
+    EXPECT_TRUE(bank.Audit().empty());
 }
 
 TEST(PostgresStorage, RefusesASchemaNewerThanTheCodeAndAnUnreachableServer) {

@@ -37,13 +37,17 @@ PostgresEnvironment* const kPostgres =
 
 }  // namespace
 
-std::string FreshDatabase(server::SqlEngine engine, std::string& skip, std::string& error) {
-    if (engine == server::SqlEngine::SQLite) return ":memory:";
+clustertest::ThrowAwayPostgres* SharedPostgres(std::string& skip, std::string& error) {
     if (std::string why = clustertest::ThrowAwayPostgres::Unavailable(); !why.empty()) {
         skip = why;
-        return "";
+        return nullptr;
     }
-    clustertest::ThrowAwayPostgres* postgres = kPostgres->Get(error);
+    return kPostgres->Get(error);
+}
+
+std::string FreshDatabase(server::SqlEngine engine, std::string& skip, std::string& error) {
+    if (engine == server::SqlEngine::SQLite) return ":memory:";
+    clustertest::ThrowAwayPostgres* postgres = SharedPostgres(skip, error);
     if (!postgres) return "";
     static int made = 0;
     const std::string name = "tt_case_" + std::to_string(++made);

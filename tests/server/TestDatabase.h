@@ -15,11 +15,19 @@
 
 #include "server/SqlConnection.h"
 
+namespace clustertest {
+class ThrowAwayPostgres;
+}
+
 namespace servertest {
 
 // A fresh database of `engine` for one test; "" with `skip` (no PostgreSQL
 // here) or `error` (it would not start) set.
 std::string FreshDatabase(server::SqlEngine engine, std::string& skip, std::string& error);
+
+// The run's one PostgreSQL (nullptr with `skip` or `error` set), for a test
+// that stops and starts it; it must leave it running.
+clustertest::ThrowAwayPostgres* SharedPostgres(std::string& skip, std::string& error);
 
 // The suffix of a parameterised test's name.
 std::string EngineName(const testing::TestParamInfo<server::SqlEngine>& info);
