@@ -58,6 +58,24 @@ TEST_F(PgConnectionTest, ValuesHoldingSqlStayData) {
     EXPECT_EQ(Must("SELECT count(*) FROM notes WHERE body = $1", {"x' OR '1'='1"}).rows[0][0], "0");
 }
 
+// A migration: several statements in one call; the first that fails stops it
+// with the server's message and code, and what came before it in the same
+// implicit transaction is not kept.
+TEST_F(PgConnectionTest, AScriptRunsItsStatementsUntilOneFails) {
+    PgResult made = db_.ExecScript(
+        "CREATE TABLE steps (n integer NOT NULL); INSERT INTO steps VALUES (1); "
+        "INSERT INTO steps VALUES (2);");
+    ASSERT_TRUE(made.ok()) << made.error;
+    EXPECT_EQ(Must("SELECT count(*) FROM steps").rows[0][0], "2");
+
+    PgResult failed = db_.ExecScript(
+        "INSERT INTO steps VALUES (3); INSERT INTO steps VALUES (NULL); "
+        "INSERT INTO steps VALUES (4);");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.sqlstate, "23502");  // not_null_violation
+    EXPECT_EQ(Must("SELECT count(*) FROM steps").rows[0][0], "2");
+}
+
 TEST_F(PgConnectionTest, NullIsNotTheEmptyText) {
     PgResult result = Must("SELECT $1::text, $2::text, NULL, ''", {std::nullopt, ""});
     ASSERT_EQ(result.rows.size(), 1u);
