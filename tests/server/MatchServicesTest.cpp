@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "MatchTable.h"
+#include "TestDatabase.h"
 
 namespace {
 
@@ -20,8 +21,15 @@ void Gone(MatchTable& table, std::unique_ptr<Player>& player) {
     ASSERT_TRUE(table.timers->WaitScheduled(before + 1));
 }
 
-TEST(MatchServices, APlayerGoneForTheRejoinWindowLosesAndTheOtherIsPaid) {
-    MatchTable table;
+// The server on each engine: its SQLite file in the data folder, as by
+// default, or a fresh PostgreSQL database.
+class MatchServicesOnEachEngine : public servertest::OnEachEngine {
+  protected:
+    Json On() const { return postgres() ? Json{{"database", database()}} : Json::object(); }
+};
+
+TEST_P(MatchServicesOnEachEngine, APlayerGoneForTheRejoinWindowLosesAndTheOtherIsPaid) {
+    MatchTable table(On());
     Player a(table, "device-a");
     auto b = std::make_unique<Player>(table, "device-b");
     const std::string bId = b->id();
@@ -41,8 +49,8 @@ TEST(MatchServices, APlayerGoneForTheRejoinWindowLosesAndTheOtherIsPaid) {
     EXPECT_EQ(table.Rows(bId, "stake").size(), 1u);
 }
 
-TEST(MatchServices, APlayerBackWithinTheWindowPlaysOn) {
-    MatchTable table;
+TEST_P(MatchServicesOnEachEngine, APlayerBackWithinTheWindowPlaysOn) {
+    MatchTable table(On());
     Player a(table, "device-a");
     auto b = std::make_unique<Player>(table, "device-b");
     const Guest bGuest = b->guest;
@@ -57,8 +65,8 @@ TEST(MatchServices, APlayerBackWithinTheWindowPlaysOn) {
     EXPECT_TRUE(table.Rows(a.id(), "win").empty());
 }
 
-TEST(MatchServices, GoneDuringTheTossTheMatchIsCalledOffWithNothingStaked) {
-    MatchTable table;
+TEST_P(MatchServicesOnEachEngine, GoneDuringTheTossTheMatchIsCalledOffWithNothingStaked) {
+    MatchTable table(On());
     Player a(table, "device-a");
     auto b = std::make_unique<Player>(table, "device-b");
     const std::string bId = b->id();
@@ -74,8 +82,8 @@ TEST(MatchServices, GoneDuringTheTossTheMatchIsCalledOffWithNothingStaked) {
     EXPECT_EQ(a.Drain(), std::vector<std::string>{});
 }
 
-TEST(MatchServices, PrcIsAlwaysAnsweredAndARunningMatchIsLostByTheLeaver) {
-    MatchTable table;
+TEST_P(MatchServicesOnEachEngine, PrcIsAlwaysAnsweredAndARunningMatchIsLostByTheLeaver) {
+    MatchTable table(On());
     Player a(table, "device-a"), b(table, "device-b");
     // Nothing to leave.
     a.Send("PRC", {{"ID", a.id()}});
@@ -116,8 +124,8 @@ TEST(MatchServices, PrcIsAlwaysAnsweredAndARunningMatchIsLostByTheLeaver) {
     EXPECT_TRUE(table.Rows(leaver.id(), "win").empty());
 }
 
-TEST(MatchServices, GoneWhileWaitingLeavesTheQueue) {
-    MatchTable table;
+TEST_P(MatchServicesOnEachEngine, GoneWhileWaitingLeavesTheQueue) {
+    MatchTable table(On());
     auto a = std::make_unique<Player>(table, "device-a");
     a->Play();
     Player b(table, "device-b");
@@ -130,8 +138,8 @@ TEST(MatchServices, GoneWhileWaitingLeavesTheQueue) {
     EXPECT_EQ(table.server.server->matches().Waiting(), 1u);  // waits, not paired with a
 }
 
-TEST(MatchServices, ANewSearchDuringARunningMatchLosesIt) {
-    MatchTable table;
+TEST_P(MatchServicesOnEachEngine, ANewSearchDuringARunningMatchLosesIt) {
+    MatchTable table(On());
     Player a(table, "device-a"), b(table, "device-b");
     StartedMatch m = StartMatch(a, b);
     m.server->Play();
@@ -142,8 +150,8 @@ TEST(MatchServices, ANewSearchDuringARunningMatchLosesIt) {
     EXPECT_EQ(table.server.server->matches().Waiting(), 1u);
 }
 
-TEST(MatchServices, AServerThatStopsGivesTheStakesOfItsRunningMatchesBack) {
-    MatchTable table;
+TEST_P(MatchServicesOnEachEngine, AServerThatStopsGivesTheStakesOfItsRunningMatchesBack) {
+    MatchTable table(On());
     std::string aId, bId;
     {
         Player a(table, "device-a"), b(table, "device-b");
@@ -163,5 +171,7 @@ TEST(MatchServices, AServerThatStopsGivesTheStakesOfItsRunningMatchesBack) {
     EXPECT_EQ(table.Rows(aId, "stake")[0].second.substr(6),
               table.Rows(aId, "refund")[0].second.substr(7));
 }
+
+TT_ON_EACH_ENGINE(MatchServicesOnEachEngine);
 
 }  // namespace

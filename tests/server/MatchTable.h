@@ -72,20 +72,25 @@ class ManualTimers : public server::MatchTimers {
 inline constexpr int kRobotWait = 10, kShotClock = 10, kRejoinWindow = 30;
 inline const std::string kAdminToken = "admin-token-for-match-tests-0123";
 
-inline Json MatchSettings() {
-    return {{"bet_list", "100,500,5000"},
-            {"starting_coins", 1000},
-            {"robot_wait_seconds", kRobotWait},
-            {"shot_clock_seconds", kShotClock},
-            {"rejoin_window_seconds", kRejoinWindow},
-            {"admin_token", kAdminToken}};
+// The match tests' settings, `extra` over them.
+inline Json MatchSettings(const Json& extra = Json::object()) {
+    Json settings = {{"bet_list", "100,500,5000"},
+                     {"starting_coins", 1000},
+                     {"robot_wait_seconds", kRobotWait},
+                     {"shot_clock_seconds", kShotClock},
+                     {"rejoin_window_seconds", kRejoinWindow},
+                     {"admin_token", kAdminToken}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) settings[it.key()] = it.value();
+    return settings;
 }
 
-// The server with hand-driven match timers.
+// The server with hand-driven match timers; `extra` settings over the match tests' own.
 struct MatchTable {
     std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
-    TestServer server{MatchSettings(),
-                      [this](server::GameServer& s) { s.matches().UseTimers(timers); }};
+    TestServer server;
+    explicit MatchTable(const Json& extra = Json::object())
+        : server(MatchSettings(extra),
+                 [this](server::GameServer& s) { s.matches().UseTimers(timers); }) {}
     void Advance(int seconds) { timers->Advance(std::chrono::seconds(seconds)); }
 
     // The ledger rows of a player with `reason`, as (coins, request key).
