@@ -154,8 +154,11 @@ TEST(OnlineMatch, EachRallyIsDecidedOnceWhoeverReportsIt) {
     server.Send("CLR", StartPositions(server.id(), receiver.id()));
     server.Send("CLR", StrokeData(server.id(), receiver.id(), true));
     Sync(a, b);
+    // The receiver's reports come first (two connections have no order of
+    // their own), then the server's, for a rally already decided.
     receiver.Send("SLR", PointReport(server.id(), receiver.id()));
     receiver.Send("SLR", PointReport(server.id(), receiver.id()));
+    Sync(receiver, server);
     server.Send("SLR", PointReport(receiver.id(), server.id()));
     Sync(a, b);
     EXPECT_EQ(decisions(a), 1);
