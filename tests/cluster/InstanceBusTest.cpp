@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
+#include "cluster/Inbox.h"
 #include "cluster/TwoInstances.h"
 #include "engine/Log.h"
 #include "server/cluster/InstanceBus.h"
@@ -36,43 +34,15 @@ TEST(InstanceBusFrame, CarriesThePlayerAndTheEnvelopeAsTheyAre) {
     }
 }
 
-// What an instance's bus handed over, from the subscriber's thread.
-class Inbox {
+// What an instance's bus handed over: (player, envelope).
+class Inbox : public clustertest::Inbox<std::pair<std::int64_t, std::string>> {
   public:
     using Message = std::pair<std::int64_t, std::string>;
-
     InstanceBus::Delivery Delivery() {
         return [this](std::int64_t player, const std::string& envelope) {
-            std::lock_guard lock(mutex_);
-            messages_.emplace_back(player, envelope);
-            changed_.notify_all();
+            Add({player, envelope});
         };
     }
-    std::function<void()> Subscribed() {
-        return [this] {
-            std::lock_guard lock(mutex_);
-            ++subscriptions_;
-            changed_.notify_all();
-        };
-    }
-    bool WaitForMessages(size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [&] { return messages_.size() >= count; });
-    }
-    bool WaitForSubscriptions(int count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [&] { return subscriptions_ >= count; });
-    }
-    std::vector<Message> messages() {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Message> messages_;
-    int subscriptions_ = 0;
 };
 
 class InstanceBusTest : public clustertest::TwoInstances {

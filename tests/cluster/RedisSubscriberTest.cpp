@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
+#include "cluster/Inbox.h"
 #include "cluster/ThrowAwayRedis.h"
 #include "engine/Log.h"
 #include "server/cluster/RedisLink.h"
@@ -15,42 +13,16 @@ using cluster::RedisSubscriber;
 using clustertest::ThrowAwayRedis;
 using namespace std::chrono_literals;
 
-// What a subscriber delivered, from its thread, for the test's thread to wait on.
-class Inbox {
+// What a subscriber delivered: (channel, payload).
+class Inbox : public clustertest::Inbox<std::pair<std::string, std::string>> {
   public:
     using Message = std::pair<std::string, std::string>;
-
     RedisSubscriber::Handlers Handlers() {
         return {[this](const std::string& channel, const std::string& payload) {
-                    std::lock_guard lock(mutex_);
-                    messages_.emplace_back(channel, payload);
-                    changed_.notify_all();
+                    Add({channel, payload});
                 },
-                [this] {
-                    std::lock_guard lock(mutex_);
-                    ++subscriptions_;
-                    changed_.notify_all();
-                }};
+                Subscribed()};
     }
-    // The limits are safety nets, far above what a loaded machine needs.
-    bool WaitForMessages(size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [&] { return messages_.size() >= count; });
-    }
-    bool WaitForSubscriptions(int count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [&] { return subscriptions_ >= count; });
-    }
-    std::vector<Message> messages() {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Message> messages_;
-    int subscriptions_ = 0;
 };
 
 class RedisSubscriberTest : public ::testing::Test {

@@ -235,7 +235,9 @@ TEST_F(RejoinState, APromisedStateThatLeadsSomewhereEndsTheLoginsWaitAndABrokenO
         Seconds(LoginProcess::kRejoinWaitSeconds + 1);
         EXPECT_EQ(gs_->NextScene, c.after);
         // A state that was applied is not undone by the login's wait.
-        if (std::string(c.after) == "TableTennis") EXPECT_TRUE(gs_->isCanRejoin);
+        if (std::string(c.after) == "TableTennis") {
+            EXPECT_TRUE(gs_->isCanRejoin);
+        }
     }
 }
 

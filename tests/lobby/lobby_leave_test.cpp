@@ -231,7 +231,9 @@ TEST_F(Leave, OkToTheExitQuestionSchedulesTheReminderTellsTheServerAndQuits) {
         Answer("OK");
         EXPECT_EQ(notifications_, std::vector<bool>{true});
         EXPECT_EQ(Sent("BCTP"), c.sendsBCTP);
-        if (c.sendsBCTP) EXPECT_EQ(sent().back(), Msg(R"({"en":"BCTP","data":{}})"));
+        if (c.sendsBCTP) {
+            EXPECT_EQ(sent().back(), Msg(R"({"en":"BCTP","data":{}})"));
+        }
         EXPECT_FALSE(Sent("PRC")) << "no match to leave";
         EXPECT_FALSE(gs_->isTournament);
         EXPECT_TRUE(exit().isCanExit);

@@ -247,6 +247,21 @@ inline StartedMatch StartMatch(Player& a, Player& b, const std::string& games = 
     return {&winner, &loser, created};
 }
 
+// A match of one game against the computer player, up to its "GCR": the
+// human calls the toss and, on winning it, passes, so the computer player
+// serves first either way. Returns the computer player's id.
+inline std::string StartRobotMatch(MatchTable& table, Player& human) {
+    human.Play();
+    table.Advance(kRobotWait);
+    const std::string robot = human.Await("PD")["data"]["compInfo"]["id"];
+    human.Await("TSR");
+    human.Send("TSP", {{"rUserId", robot}, {"select", "tail"}, {"type", "1"}});
+    if (human.Await("TSPR")["data"]["ID"] == human.id())
+        human.Send("FINALTABLE", {{"rUserId", robot}, {"type", "1"}, {"select", "pass"}});
+    human.Await("GCR");
+    return robot;
+}
+
 // One rally of a match between two humans: the start positions, the serve, and
 // the loser's phone reporting the point. Both phones' "SLRR" is returned.
 inline Json PlayRally(Player& server, Player& receiver, Player& loser) {

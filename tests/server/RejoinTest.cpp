@@ -160,14 +160,7 @@ TEST(Rejoin, APlayerBackAfterTheWindowHasLostAndRejoinsNothing) {
 TEST(Rejoin, AgainstTheComputerPlayerTheRejoinedPhoneStartsTheReplayedRally) {
     MatchTable table;
     Player a(table, "device-a");
-    a.Play();
-    table.Advance(kRobotWait);
-    const std::string robot = a.Await("PD")["data"]["compInfo"]["id"];
-    a.Await("TSR");
-    a.Send("TSP", {{"rUserId", robot}, {"select", "tail"}, {"type", "1"}});
-    if (a.Await("TSPR")["data"]["ID"] == a.id())
-        a.Send("FINALTABLE", {{"rUserId", robot}, {"type", "1"}, {"select", "pass"}});
-    a.Await("GCR");  // the computer player serves
+    const std::string robot = StartRobotMatch(table, a);  // the computer player serves
     a.Send("CLR", StartPositions(a.id(), robot));
     a.Await("TIME_START");
     Json serve = StrokeData(robot, a.id(), true);
@@ -213,7 +206,9 @@ TEST(Rejoin, ATossComesBackOnceTheRejoinedLobbyIsUp) {
         // The lobby's ready signal brings the step not taken back, once.
         away->Send("REFBAT");
         EXPECT_EQ(away->Drain(), (Codes{"REFBATR", called ? "TSPR" : "TSR"}));
-        if (called) EXPECT_EQ(away->Last("TSPR"), tossed);
+        if (called) {
+            EXPECT_EQ(away->Last("TSPR"), tossed);
+        }
         away->Send("REFBAT");
         EXPECT_EQ(away->Drain(), Codes{"REFBATR"});
         EXPECT_EQ(other.Drain(), Codes{});

@@ -147,14 +147,7 @@ TEST(Rematch, AMatchWonBecauseTheOtherWentHasNoRematch) {
 TEST(Rematch, TheComputerPlayerPlaysNoRematch) {
     MatchTable table;
     Player a(table, "device-a");
-    a.Play();
-    table.Advance(kRobotWait);
-    const std::string robot = a.Await("PD")["data"]["compInfo"]["id"];
-    a.Await("TSR");
-    a.Send("TSP", {{"rUserId", robot}, {"select", "head"}, {"type", "1"}});
-    if (a.Await("TSPR")["data"]["ID"] == a.id())
-        a.Send("FINALTABLE", {{"rUserId", robot}, {"type", "1"}, {"select", "pass"}});
-    a.Await("GCR");
+    const std::string robot = StartRobotMatch(table, a);
     for (int point = 1; point <= 11; ++point) {
         a.Send("CLR", StrokeData(a.id(), robot, true));
         a.Send("SLR", PointReport(a.id(), robot));
