@@ -36,6 +36,7 @@ void CloseFd(int& fd) {
 
 ChildProcess::~ChildProcess() {
     Stop();
+    StopReader();
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
@@ -81,40 +82,58 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     pid_ = pid;
     out_ = outPipe[0];
     in_ = inPipe[1];
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = false;
+        pending_.clear();
+    }
+    stopReading_ = false;
+    reader_ = std::thread([this] { ReadAll(); });
     return true;
 }
 
-bool ChildProcess::ReadSome(Clock::time_point end) {
-    while (out_ >= 0) {
-        int left = MillisecondsLeft(end);
-        if (left <= 0) return false;
+void ChildProcess::ReadAll() {
+    char buffer[65536];
+    while (!stopReading_) {
         pollfd p{out_, POLLIN, 0};
-        int ready = poll(&p, 1, left);
+        int ready = poll(&p, 1, 20);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        char buffer[65536];
-        ssize_t n = read(out_, buffer, sizeof buffer);
+        if (ready == 0) {
+            std::lock_guard lock(mutex_);
+            ++quietTurns_;
+            changed_.notify_all();
+            continue;
+        }
+        ssize_t n = ready < 0 ? -1 : read(out_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
+        std::lock_guard lock(mutex_);
         if (n <= 0) {
-            CloseOutput();
-            return false;
+            ended_ = true;
+            changed_.notify_all();
+            return;
         }
         output_.append(buffer, static_cast<size_t>(n));
         pending_.append(buffer, static_cast<size_t>(n));
-        return true;
+        changed_.notify_all();
     }
-    return false;
+}
+
+std::string ChildProcess::output() const {
+    std::lock_guard lock(mutex_);
+    return output_;
 }
 
 std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
+    std::unique_lock lock(mutex_);
     for (;;) {
         if (size_t newline = pending_.find('\n'); newline != std::string::npos) {
             std::string line = pending_.substr(0, newline);
             pending_.erase(0, newline + 1);
             return line;
         }
-        if (!ReadSome(end)) return std::nullopt;
+        if (ended_ || !reader_.joinable()) return std::nullopt;
+        if (changed_.wait_until(lock, end) == std::cv_status::timeout) return std::nullopt;
     }
 }
 
@@ -160,40 +179,48 @@ void ChildProcess::CloseInput() {
     CloseFd(in_);
 }
 
-void ChildProcess::CloseOutput() {
+void ChildProcess::Drain() {
+    std::unique_lock lock(mutex_);
+    if (!reader_.joinable()) return;
+    // The reader finding the pipe empty after this call means all written
+    // before it has been read. The limit only guards against a stuck reader.
+    const std::uint64_t seen = quietTurns_;
+    changed_.wait_for(lock, std::chrono::seconds(2),
+                      [&] { return ended_ || quietTurns_ > seen + 1; });
+}
+
+bool ChildProcess::WaitForEnd(Clock::time_point end) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_until(lock, end, [this] { return ended_; });
+}
+
+void ChildProcess::StopReader() {
+    if (reader_.joinable()) {
+        stopReading_ = true;
+        reader_.join();
+    }
     CloseFd(out_);
 }
 
-void ChildProcess::Drain() {
-    while (out_ >= 0) {
-        pollfd p{out_, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0) return;
-        char buffer[65536];
-        ssize_t n = read(out_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            CloseOutput();
-            return;
-        }
-        output_.append(buffer, static_cast<size_t>(n));
+int ChildProcess::Reap() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
+    // What it wrote as it ended; a child of its own still holding the pipe
+    // does not hold the test for long.
+    WaitForEnd(Clock::now() + std::chrono::seconds(2));
+    StopReader();
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int ChildProcess::End(int signal) {
     if (pid_ <= 0) return -1;
     CloseInput();
     kill(pid_, signal);
-    int status = 0;
-    // Reads on while it ends, so that it never waits on a full pipe as it says goodbye.
-    for (;;) {
-        pid_t ended = waitpid(pid_, &status, out_ >= 0 ? WNOHANG : 0);
-        if (ended == pid_ || (ended < 0 && errno != EINTR)) break;
-        ReadSome(Clock::now() + std::chrono::milliseconds(20));
-    }
-    pid_ = -1;
-    CloseOutput();
-    pending_.clear();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Reap();  // the reader reads on, so it never waits on a full pipe as it ends
 }
 
 int ChildProcess::Stop() {
@@ -206,20 +233,13 @@ int ChildProcess::Kill() {
 
 int ChildProcess::Wait(std::chrono::milliseconds limit) {
     if (pid_ <= 0) return -1;
-    // Reads until the program closes its output, which it does as it ends.
-    const auto end = Clock::now() + limit;
-    while (ReadSome(end)) pending_.clear();
-    if (out_ >= 0) {
+    // The program closes its output as it ends.
+    if (!WaitForEnd(Clock::now() + limit)) {
         Stop();
         return -1;
     }
     CloseInput();
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    pending_.clear();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Reap();
 }
 
 int FreeLoopbackPort() {

@@ -4,12 +4,21 @@
 // through one pipe, so the test can wait for the line that says it is ready;
 // its standard input can be a pipe the test writes lines to. Stopped with
 // SIGTERM when the object goes.
+//
+// A thread of its own reads the pipe all the time: a chatty program never
+// waits on a full pipe while the test attends to another one (a game whose
+// log filled the pipe would freeze mid-match).
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nettest {
@@ -43,7 +52,7 @@ class ChildProcess {
     bool WriteLine(const std::string& line);
     // Closes its standard input, so that it reads the end.
     void CloseInput();
-    // Reads what is there without waiting (keeps a chatty program from blocking).
+    // Returns once what the program has written so far is in output().
     void Drain();
     // SIGTERM, then waits for the end; returns the exit status (-1 when not running).
     int Stop();
@@ -56,21 +65,28 @@ class ChildProcess {
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
     // Everything read so far.
-    const std::string& output() const { return output_; }
+    std::string output() const;
 
   private:
     using Clock = std::chrono::steady_clock;
-    // Reads once, waiting until `end`; false when nothing came (the program
-    // closed its output, or the time passed).
-    bool ReadSome(Clock::time_point end);
-    void CloseOutput();
+    void ReadAll();  // the reader thread
+    // Waits for the end of the output until `end`; true when it came.
+    bool WaitForEnd(Clock::time_point end);
+    void StopReader();
     int End(int signal);
+    int Reap();
 
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;
-    std::string output_;
-    std::string pending_;
+    std::thread reader_;
+    std::atomic<bool> stopReading_{false};
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string output_;            // all of it
+    std::string pending_;           // not yet handed out as lines
+    bool ended_ = false;            // the program closed its output
+    std::uint64_t quietTurns_ = 0;  // the reader found the pipe empty this often
 };
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
