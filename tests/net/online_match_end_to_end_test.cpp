@@ -74,7 +74,9 @@ class OnlineMatchEndToEnd : public nettest::OnlinePlay {
         EXPECT_EQ(w.Rows("stake")[0].coins, -stake);
         EXPECT_EQ(w.Rows("stake")[0].requestKey, l.Rows("stake")[0].requestKey);
         EXPECT_EQ(w.Rows("win").size(), 1u);
-        if (!w.Rows("win").empty()) EXPECT_EQ(w.Rows("win")[0].coins, 2 * stake);
+        if (!w.Rows("win").empty()) {
+            EXPECT_EQ(w.Rows("win")[0].coins, 2 * stake);
+        }
         EXPECT_TRUE(l.Rows("win").empty());
         EXPECT_EQ(w.coins, w.ledgerCoins);
         EXPECT_EQ(l.coins, l.ledgerCoins);

@@ -6,7 +6,6 @@
 
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,32 +16,6 @@ namespace {
 
 class RematchEndToEnd : public nettest::OnlinePlay {
   protected:
-    // A new guest with the built-in player on, asking for one game at the
-    // first stake (100); `after` runs once the match scene is up.
-    static std::string SearchThen(const std::string& after) {
-        return std::string(kGuestSignIn) +
-               "until-visible Canvas/Dashboard/CoinToBatBtn 30\n"
-               "until-visible MagicLater 10\n"
-               "click MagicLater\n"
-               "wait-real 2\n"
-               "autoplay on\n"
-               "click Canvas/Dashboard/OnlinePanel/OL\n"
-               "until-visible SelectCoin/coin_bet_cointaner/contentRect/1/Select_play 20\n"
-               "click SelectCoin/coin_bet_cointaner/contentRect/1/Select_play\n"
-               "until-visible Canvas/TossSelection/Globle 20\n"
-               "click Canvas/TossSelection/Globle\n"
-               "until-scene TableTennis 120\n" +
-               after;
-    }
-    // Every "state" answer, in order.
-    static std::vector<engine::Json> States(const std::string& output) {
-        std::vector<engine::Json> states;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-            if (size_t at = line.find("ok {"); at != std::string::npos)
-                states.push_back(engine::Json::parse(line.substr(at + 3), nullptr, false));
-        return states;
-    }
     static bool Won(const engine::Json& result) { return result["score"]["UserFinalPoint"] == 1; }
     // The server's "match ... started: A against B, G games, stake S" lines, as
     // "A B G S" with the two ids in order.
@@ -63,19 +36,19 @@ class RematchEndToEnd : public nettest::OnlinePlay {
 TEST_F(RematchEndToEnd, BothAskAndASecondMatchStartsAtTheSameStake) {
     StartServer({"--robot_wait_seconds=600"});
     // After the first result both ask; the lobby comes, then the toss face to
-    // face, then five seconds into the second match.
+    // face, then the second match, played to its result.
     const std::string script = SearchThen(
         "until-visible GameResult/BtnUserRematch 400\n"
         "state\n"
         "click GameResult/BtnUserRematch\n"
         "until-scene Menu 60\n"
         "until-scene TableTennis 120\n"
-        "wait-real 5\n"
+        "until-visible GameResult/BtnHome 400\n"
         "state\n"
         "quit 0\n");
     nettest::ChildProcess& a = StartGame("alice", script);
     nettest::ChildProcess& b = StartGame("bob", script);
-    const int aStatus = a.Wait(std::chrono::seconds(540));
+    const int aStatus = a.Wait(std::chrono::seconds(580));
     const int bStatus = b.Wait(std::chrono::seconds(30));
     EXPECT_EQ(aStatus, 0) << a.output();
     EXPECT_EQ(bStatus, 0) << b.output();
@@ -84,9 +57,10 @@ TEST_F(RematchEndToEnd, BothAskAndASecondMatchStartsAtTheSameStake) {
     const std::vector<engine::Json> sa = States(a.output()), sb = States(b.output());
     ASSERT_EQ(sa.size(), 2u) << a.output();
     ASSERT_EQ(sb.size(), 2u) << b.output();
-    // The first game was won by one of the two; both phones are in the second
-    // match, of one game at the stake of the first.
+    // Each game was won by one of the two; the second match was of one game
+    // at the stake of the first.
     EXPECT_NE(Won(sa[0]), Won(sb[0]));
+    EXPECT_NE(Won(sa[1]), Won(sb[1]));
     for (const auto* states : {&sa, &sb}) {
         const engine::Json &first = (*states)[0], &second = (*states)[1];
         EXPECT_EQ(second["scene"], "TableTennis");
