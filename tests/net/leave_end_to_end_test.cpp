@@ -165,7 +165,7 @@ TEST_F(LeaveEndToEnd, TheBackKeyOnTheDashboardAsksAndOkQuitsTheGame) {
 TEST_F(LeaveEndToEnd, LeavingAMatchLosesItOnceAndTheLeaversNextMatchEndsNormally) {
     StartServer({"--robot_wait_seconds=600"});
     const std::string playOn = "autoplay on\n" + kSearch + "until-scene TableTennis 120\n";
-    const std::string toTheResult = "until-visible GameResult/BtnHome 280\nstate\nquit 0\n";
+    const std::string toTheResult = "until-visible GameResult/BtnHome 500\nstate\nquit 0\n";
     // Alice is left alone and wins; then both meet again for a whole match.
     nettest::ChildProcess& a = StartGame("alice", kOnTheDashboard + playOn +
                                                       "until-visible GameResult/BtnHome 280\n"
@@ -184,7 +184,7 @@ TEST_F(LeaveEndToEnd, LeavingAMatchLosesItOnceAndTheLeaversNextMatchEndsNormally
                                                     "wait-real 1\n"
                                                     "click AlertBoxObj/Ok\n" +
                                                     kBackFromAMatch + playOn + toTheResult);
-    const int aStatus = a.Wait(std::chrono::seconds(400));
+    const int aStatus = a.Wait(std::chrono::seconds(560));
     const int bStatus = b.Wait(std::chrono::seconds(60));
     ASSERT_EQ(aStatus, 0) << a.output();
     ASSERT_EQ(bStatus, 0) << b.output();

@@ -35,7 +35,7 @@ class OnlineMatchEndToEnd : public nettest::OnlinePlay {
         "quit 0\n";
     // Plays the match to its result.
     static inline const std::string kPlayOneGame =
-        SearchThen("until-visible GameResult/BtnHome 280\n" + kResultThenLobby);
+        SearchThen("until-visible GameResult/BtnHome 500\n" + kResultThenLobby);
 
     // The server's score after each point, as the phone logged it on applying it.
     static std::vector<Score> Points(const std::string& output) {
@@ -90,7 +90,9 @@ TEST_F(OnlineMatchEndToEnd, TwoPlayersArePairedTossAndPlayAWholeGameWithTheSameS
     StartServer({"--robot_wait_seconds=600"});
     nettest::ChildProcess& a = StartGame("alice", kPlayOneGame);
     nettest::ChildProcess& b = StartGame("bob", kPlayOneGame);
-    const int aStatus = a.Wait(std::chrono::seconds(290));
+    // The limits are safety nets: a close game of one between two built-in
+    // players takes about three minutes, more on a loaded or sanitized build.
+    const int aStatus = a.Wait(std::chrono::seconds(540));
     const int bStatus = b.Wait(std::chrono::seconds(30));
     EXPECT_EQ(aStatus, 0) << a.output();
     EXPECT_EQ(bStatus, 0) << b.output();
@@ -132,7 +134,7 @@ TEST_F(OnlineMatchEndToEnd, APlayerGoneForTheRejoinWindowLosesAndTheStakesAreSet
     StartServer({"--robot_wait_seconds=600", "--rejoin_window_seconds=3"});
     // The one who stays sees the opponent leave and wins.
     nettest::ChildProcess& a =
-        StartGame("stays", SearchThen("until-visible GameResult/BtnHome 280\n"
+        StartGame("stays", SearchThen("until-visible GameResult/BtnHome 500\n"
                                       "until-text LEFT 10\n"
                                       "expect-text \"YOU WON\"\n" +
                                       kResultThenLobby));
@@ -154,10 +156,11 @@ TEST_F(OnlineMatchEndToEnd, APlayerGoneForTheRejoinWindowLosesAndTheStakesAreSet
 }
 
 TEST_F(OnlineMatchEndToEnd, APlayerAloneIsPairedWithTheComputerPlayerAndPlaysToTheResult) {
-    // A computer player that misses more keeps the game short.
-    StartServer({"--robot_wait_seconds=2", "--robot_speed=8"});
+    // A computer player whose every return goes astray keeps the game short:
+    // the guest's built-in player wins its serves and half of the others.
+    StartServer({"--robot_wait_seconds=2", "--robot_speed=10"});
     nettest::ChildProcess& a = StartGame("alone", kPlayOneGame);
-    ASSERT_EQ(a.Wait(std::chrono::seconds(290)), 0) << a.output();
+    ASSERT_EQ(a.Wait(std::chrono::seconds(540)), 0) << a.output();
     const std::vector<Score> points = Points(a.output());
     ASSERT_GE(points.size(), 11u);
     // The score only ever grows by one point for one side within the game.
