@@ -22,6 +22,15 @@ struct Side {
     std::string id, un, pp, cc, wp;
 };
 
+template <class Player>  // UserData or OppData
+void CopySide(const Side& side, Player& player) {
+    player.ID = side.id;
+    player.Name = side.un;
+    player.PicUrl = side.pp;
+    player.Country_flag = side.cc;
+    player.overView.WinProb = side.wp;
+}
+
 bool ReadSide(const engine::Json& object, const char* what, Side& side) {
     if (!object.is_object()) {
         engine::log::Warning(std::string("RLRR: \"") + what + "\" is not an object");
@@ -86,18 +95,10 @@ RejoinOutcome OnRejoinPrevMatch(const engine::Json& data) {
     Side own, opp;
     if (!r.GetJson("userInfo", userInfo) || !ReadSide(userInfo, "userInfo", own))
         return RejoinOutcome::Stopped;
-    gs.userInfo.ID = own.id;
-    gs.userInfo.Name = own.un;
-    gs.userInfo.PicUrl = own.pp;
-    gs.userInfo.Country_flag = own.cc;
-    gs.userInfo.overView.WinProb = own.wp;
+    CopySide(own, gs.userInfo);
     if (!r.GetJson("compInfo", compInfo) || !ReadSide(compInfo, "compInfo", opp))
         return RejoinOutcome::Stopped;
-    gs.OppInfo.ID = opp.id;
-    gs.OppInfo.Name = opp.un;
-    gs.OppInfo.PicUrl = opp.pp;
-    gs.OppInfo.Country_flag = opp.cc;
-    gs.OppInfo.overView.WinProb = opp.wp;
+    CopySide(opp, gs.OppInfo);
 
     // 4. The match set up again, still unfinished.
     bool tossPending = false, robot = false;
