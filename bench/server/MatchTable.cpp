@@ -61,6 +61,8 @@ std::string CompareRuns(const std::vector<MatchRun>& runs) {
         {"server threads per instance",
          [](const MatchRun& r) { return std::to_string(r.serverThreads); }},
         {"load threads", [](const MatchRun& r) { return std::to_string(r.loadThreads); }},
+        {"sign-ups and pairing, seconds",
+         [](const MatchRun& r) { return Format("%.1f", r.setupSeconds); }},
         {"seconds measured", [](const MatchRun& r) { return Format("%.1f", r.seconds); }},
         {"strokes relayed", [](const MatchRun& r) { return std::to_string(r.stats.samples); }},
         {"strokes per second",
@@ -90,9 +92,9 @@ std::string CompareRuns(const std::vector<MatchRun>& runs) {
         out += line + "\n";
     }
     out +=
-        "relay: a stroke sent until the other phone read its \"CLR\". Strokes that crossed "
-        "Redis follow from the setup: the two phones of every match are on different "
-        "instances.\n";
+        "relay: from a stroke sent until the other phone read its \"CLR\". The strokes that\n"
+        "crossed Redis follow from the setup: with two instances the two phones of every match\n"
+        "are on different instances.\n";
     return out;
 }
 
