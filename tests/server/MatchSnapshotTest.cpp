@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "MatchTable.h"
+#include "TestDatabase.h"
 #include "server/Bank.h"
 #include "server/MatchReferee.h"
 #include "server/MatchSnapshot.h"
@@ -41,6 +42,7 @@ int NextServerSeat(const Json& snapshot) {
 }
 
 struct Snapshots {
+    explicit Snapshots(const Json& settings = Json::object()) : table(settings) {}
     MatchTable table;
     Player a{table, "device-a"}, b{table, "device-b"};
     server::Bank bank{table.server.server->storage(), [] { return std::int64_t{1'767'000'000}; }};
@@ -119,8 +121,12 @@ struct Snapshots {
     }
 };
 
-TEST(MatchSnapshot, AMatchResumedMidGameGoesOnWithItsScoreAndServerAndPaysThePotOnce) {
-    Snapshots t;
+// The bank's rows are read back on each engine.
+class MatchSnapshotOnEachEngine : public servertest::OnEachEngine {};
+
+TEST_P(MatchSnapshotOnEachEngine,
+       AMatchResumedMidGameGoesOnWithItsScoreAndServerAndPaysThePotOnce) {
+    Snapshots t(ServerOn());
     std::shared_ptr<OnlineMatch> first = t.NewMatch();
     t.StartPlaying(*first);
     for (int loser : {1, 0, 1}) t.Rally(*first, loser);  // 2:1 to a
@@ -178,7 +184,7 @@ TEST(MatchSnapshot, AMatchResumedMidGameGoesOnWithItsScoreAndServerAndPaysThePot
 // end the match, and its settlement happens once. Before the stakes are held
 // it is called off; in play between two humans nobody left first, so it ends
 // undecided with the stakes given back; the computer player's human loses.
-TEST(MatchSnapshot, AResumedMatchWhosePlayersNeverComeBackEndsWithTheRejoinWindow) {
+TEST_P(MatchSnapshotOnEachEngine, AResumedMatchWhosePlayersNeverComeBackEndsWithTheRejoinWindow) {
     struct Case {
         const char* name;
         bool againstRobot;
@@ -203,7 +209,7 @@ TEST(MatchSnapshot, AResumedMatchWhosePlayersNeverComeBackEndsWithTheRejoinWindo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Snapshots t;
+        Snapshots t(ServerOn());
         std::shared_ptr<OnlineMatch> first = t.NewMatch(c.againstRobot);
         c.upTo(t, *first);
         const Json saved = first->Snapshot();
@@ -237,7 +243,7 @@ TEST(MatchSnapshot, AResumedMatchWhosePlayersNeverComeBackEndsWithTheRejoinWindo
     }
 }
 
-TEST(MatchSnapshot, EachStageResumesWhereItWas) {
+TEST_P(MatchSnapshotOnEachEngine, EachStageResumesWhereItWas) {
     using Rows = std::vector<std::pair<std::int64_t, std::string>>;
     struct Case {
         const char* name;
@@ -301,7 +307,7 @@ TEST(MatchSnapshot, EachStageResumesWhereItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Snapshots t;
+        Snapshots t(ServerOn());
         std::shared_ptr<OnlineMatch> first = t.NewMatch();
         c.upTo(t, *first);
         const Json saved = t.saves.back();
@@ -322,8 +328,8 @@ TEST(MatchSnapshot, EachStageResumesWhereItWas) {
 // match as it stands; every save differs from the one before and resumes to
 // itself, but a choice saved before its stakes were held, which the resume
 // completes, to what was saved next.
-TEST(MatchSnapshot, EveryChangeIsSavedInOrderAndEachSaveResumesToItsState) {
-    Snapshots t;
+TEST_P(MatchSnapshotOnEachEngine, EveryChangeIsSavedInOrderAndEachSaveResumesToItsState) {
+    Snapshots t(ServerOn());
     std::shared_ptr<OnlineMatch> match = t.NewMatch();
     OnlineMatch& m = *match;
     ASSERT_EQ(t.saves.size(), 1u);  // the start
@@ -389,7 +395,7 @@ TEST(MatchSnapshot, EveryChangeIsSavedInOrderAndEachSaveResumesToItsState) {
 // The owner saves before money moves; killed right after such a save, it
 // leaves the money unmoved (undone here in the ledger), and its successor
 // moves it, once. Resumed again, nothing moves a second time.
-TEST(MatchSnapshot, MoneyTheOwnerSavedButNeverMovedIsMovedByItsSuccessorOnce) {
+TEST_P(MatchSnapshotOnEachEngine, MoneyTheOwnerSavedButNeverMovedIsMovedByItsSuccessorOnce) {
     using Rows = std::vector<std::pair<std::int64_t, std::string>>;
     struct Case {
         const char* name;
@@ -422,7 +428,7 @@ TEST(MatchSnapshot, MoneyTheOwnerSavedButNeverMovedIsMovedByItsSuccessorOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Snapshots t;
+        Snapshots t(ServerOn());
         // The save picked is made before its money moves.
         std::optional<size_t> rowsWhenSaved;
         t.onSave = [&](const Json& save) {
@@ -461,8 +467,8 @@ TEST(MatchSnapshot, MoneyTheOwnerSavedButNeverMovedIsMovedByItsSuccessorOnce) {
     }
 }
 
-TEST(MatchSnapshot, ASnapshotThatIsNotOneIsRefusedWithItsReason) {
-    Snapshots t;
+TEST_P(MatchSnapshotOnEachEngine, ASnapshotThatIsNotOneIsRefusedWithItsReason) {
+    Snapshots t(ServerOn());
     std::shared_ptr<OnlineMatch> match = t.NewMatch();
     t.StartPlaying(*match);
     for (int loser : {0, 1, 0}) t.Rally(*match, loser);
@@ -620,5 +626,7 @@ TEST(MatchSnapshot, TheRefereeLoadsEveryStateItSaves) {
         EXPECT_THAT(why, testing::HasSubstr("missing for a match"));
     }
 }
+
+TT_ON_EACH_ENGINE(MatchSnapshotOnEachEngine);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MatchTable.h"
+#include "TestDatabase.h"
 #include "server/Matchmaking.h"
 
 namespace {
@@ -61,8 +62,11 @@ TEST(Matchmaking, TheComputerPlayerComesOnlyForTheStayItWasCalledFor) {
     EXPECT_FALSE(queue.TakeIfWaiting(4, other));
 }
 
-TEST(MatchmakingOnTheWire, TheSameChoicePairsTheTwoFaceToFace) {
-    MatchTable table;
+// Through the in-process server, on each engine.
+class MatchmakingOnTheWire : public servertest::OnEachEngine {};
+
+TEST_P(MatchmakingOnTheWire, TheSameChoicePairsTheTwoFaceToFace) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b");
     a.Play("3", "500");
     b.Play("3", "500");
@@ -77,8 +81,8 @@ TEST(MatchmakingOnTheWire, TheSameChoicePairsTheTwoFaceToFace) {
     EXPECT_EQ(table.server.server->matches().Waiting(), 0u);
 }
 
-TEST(MatchmakingOnTheWire, DifferentStakesOrGamesAreNeverPaired) {
-    MatchTable table;
+TEST_P(MatchmakingOnTheWire, DifferentStakesOrGamesAreNeverPaired) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b"), c(table, "device-c");
     a.Play("1", "100");
     b.Play("1", "500");
@@ -92,8 +96,8 @@ TEST(MatchmakingOnTheWire, DifferentStakesOrGamesAreNeverPaired) {
     }
 }
 
-TEST(MatchmakingOnTheWire, AlonePastTheWaitTheComputerPlayerComesAndTheHumanCalls) {
-    MatchTable table;
+TEST_P(MatchmakingOnTheWire, AlonePastTheWaitTheComputerPlayerComesAndTheHumanCalls) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a");
     a.Play();
     table.Advance(kRobotWait - 1);
@@ -107,8 +111,8 @@ TEST(MatchmakingOnTheWire, AlonePastTheWaitTheComputerPlayerComesAndTheHumanCall
     EXPECT_EQ(a.Await("TSR")["data"], (Json{{"flag", "1"}, {"ID", a.id()}, {"rUserId", robot}}));
 }
 
-TEST(MatchmakingOnTheWire, AStakeNotOfferedOrAboveTheBalanceIsRefused) {
-    MatchTable table;
+TEST_P(MatchmakingOnTheWire, AStakeNotOfferedOrAboveTheBalanceIsRefused) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a");
     const Json ofr = MakeEnvelope("OFR", {{"coins", 0}, {"table", false}});
     // 5000 is offered but above the 1000 coins a guest starts with.
@@ -122,5 +126,7 @@ TEST(MatchmakingOnTheWire, AStakeNotOfferedOrAboveTheBalanceIsRefused) {
     EXPECT_EQ(table.server.server->matches().Waiting(), 0u);
     EXPECT_EQ(a.Drain(), std::vector<std::string>{});  // no "PRR" after a refusal
 }
+
+TT_ON_EACH_ENGINE(MatchmakingOnTheWire);
 
 }  // namespace
