@@ -58,12 +58,15 @@ void AccountServices::SignedIn(RequestContext& context, const Account& account,
     // the login handlers push ("config", the free coins) is for the lobby.
     // With a match to rejoin the client waits on the profile for the match's
     // state instead, so "rejoin" is true exactly when "RLRR" comes.
-    std::optional<engine::Json> rejoin = rejoin_ ? rejoin_(account.id) : std::nullopt;
+    RejoinRoute rejoin = rejoin_ ? rejoin_(account.id) : RejoinRoute{};
     ProfileExtras extras;
-    extras.rejoin = rejoin.has_value();
+    extras.rejoin = rejoin.any();
     context.Reply(UserDataEnvelope(account, wallClock_(), extras, issuedSecret));
     context.BindPlayer(account.id);
-    if (rejoin) context.Reply(*rejoin);
+    if (rejoin.state)
+        context.Reply(*rejoin.state);
+    else if (rejoin.ask)
+        rejoin.ask();
 }
 
 void AccountServices::GuestSignup(RequestContext& context, const Json& data) {

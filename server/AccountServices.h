@@ -36,6 +36,15 @@
 
 namespace server {
 
+// How a player who signs in goes back into an unfinished match: its state
+// ("RLRR") at once when the match is refereed here, or by asking the instance
+// that referees it, which sends the state itself once the player is bound here.
+struct RejoinRoute {
+    std::optional<engine::Json> state;
+    std::function<void()> ask;
+    bool any() const { return state.has_value() || static_cast<bool>(ask); }
+};
+
 class AccountServices {
   public:
     using WallClock = std::function<std::int64_t()>;  // unix seconds
@@ -48,7 +57,7 @@ class AccountServices {
     // Takes the signed-in player back into their unfinished match and gives its
     // state ("RLRR"), or nullopt when they have none. Set before the server
     // accepts connections; without it nobody rejoins.
-    using Rejoin = std::function<std::optional<engine::Json>(std::int64_t player)>;
+    using Rejoin = std::function<RejoinRoute(std::int64_t player)>;
     void SetRejoin(Rejoin rejoin) { rejoin_ = std::move(rejoin); }
     void Register(RequestRouter& router);
 

@@ -48,8 +48,32 @@ GameServer::GameServer(ServerSettings settings)
     bankServices_ = std::make_unique<BankServices>(settings_, *ledger_, wallClock);
     bankServices_->Register(core_.router);
     matches_ = std::make_unique<MatchServices>(settings_, core_.hub, storage_, *ledger_, wallClock);
+    if (!settings_.redis.empty()) {
+        cluster_ = std::make_unique<ClusterNode>(settings_, core_.hub);
+        matches_->UseCluster(cluster_.get());
+    }
     matches_->Register(core_.router);
     accounts_->SetRejoin([this](std::int64_t player) { return matches_->Rejoin(player); });
+}
+
+bool GameServer::JoinCluster() {
+    if (storage_.engine() != SqlEngine::PostgreSQL)
+        engine::log::Warning(
+            "cluster: the database is not PostgreSQL, so the instances do not share one bank");
+    ClusterNode::MatchMail mail;
+    mail.request = [this](std::int64_t player, const std::string& code, const engine::Json& data) {
+        matches_->Arrived(player, code, data);
+    };
+    mail.moved = [this](std::int64_t player, const std::string& match, const std::string& owner) {
+        matches_->Moved(player, match, owner);
+    };
+    std::string error;
+    if (!cluster_->Start(std::move(mail), error)) {
+        engine::log::Error("cluster: " + error);
+        return false;
+    }
+    core_.hub.UseElsewhere(cluster_.get());
+    return true;
 }
 
 bool GameServer::SetUpSocialProvider() {
@@ -115,6 +139,10 @@ bool GameServer::Start() {
     }
     ledger_->CheckBooks();  // a mismatch is logged for the operator, not fatal
     matches_->EnsureTimers();
+    if (cluster_ && !JoinCluster()) {
+        storage_.Close();
+        return false;
+    }
     refusedByDeployment_ = false;
     if (!settings_.plain && !SetUpTls()) {
         storage_.Close();
@@ -177,6 +205,7 @@ void GameServer::Stop(std::chrono::milliseconds grace) {
     threads_.clear();
     listener_.reset();
     ios_.clear();
+    if (cluster_) cluster_->Stop();
     matches_->AbandonAll();
     storage_.Close();
     running_ = false;

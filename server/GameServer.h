@@ -22,6 +22,7 @@
 #include "server/AccountServices.h"
 #include "server/Bank.h"
 #include "server/BankServices.h"
+#include "server/ClusterNode.h"
 #include "server/DevCertificates.h"
 #include "server/DevSocialProvider.h"
 #include "server/FreeCoinBank.h"
@@ -70,6 +71,8 @@ class GameServer {
   private:
     bool SetUpTls();
     bool SetUpSocialProvider();
+    // Joins the other instances through Redis; false (logged) when it cannot.
+    bool JoinCluster();
 
     ServerSettings settings_;
     ServerCore core_;
@@ -92,6 +95,8 @@ class GameServer {
     std::unique_ptr<DevSocialProvider> socialProvider_;
     std::unique_ptr<Bank> ledger_;
     std::unique_ptr<BankServices> bankServices_;
+    // With the `redis` setting: this instance among the others of the game.
+    std::unique_ptr<ClusterNode> cluster_;
     // Last: its timers stop before what their tasks use goes away.
     std::unique_ptr<MatchServices> matches_;
 };

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "protocol/Envelope.h"
 #include "server/BankServices.h"
+#include "server/ClusterNode.h"
 #include "server/UserDataEnvelope.h"
 
 namespace server {
@@ -99,16 +100,58 @@ MatchSeat MatchServices::RobotSeat() {
                      Json::array({1, 1, std::string(kDefaultBatColor)})};
 }
 
+MatchPorts MatchServices::Ports() {
+    return MatchPorts{settings_, hub_, storage_, bank_, *timers_, wallClock_};
+}
+
 std::shared_ptr<OnlineMatch> MatchServices::MakeMatch(MatchSeat first, MatchSeat second,
                                                       MatchChoice choice, bool tossWhenReady) {
     std::string id = NewMatchId();
     if (id.empty()) return nullptr;
-    MatchPorts ports{settings_, hub_, storage_, bank_, *timers_, wallClock_};
-    auto match = std::make_shared<OnlineMatch>(ports, std::move(id), std::move(first),
+    // Refereed here: a new id has no owner yet, so the claim fails only when
+    // Redis is away, and then nobody could referee it.
+    if (cluster_ && !cluster_->ownership().Claim(id)) return nullptr;
+    auto match = std::make_shared<OnlineMatch>(Ports(), std::move(id), std::move(first),
                                                std::move(second), choice, tossWhenReady);
-    for (const MatchSeat* seat : {&match->seat(0), &match->seat(1)})
-        if (!seat->robot()) matches_[seat->account] = match;
+    for (const MatchSeat* seat : {&match->seat(0), &match->seat(1)}) {
+        if (seat->robot()) continue;
+        matches_[seat->account] = match;
+        elsewhere_.erase(seat->account);
+        if (cluster_) cluster_->SetPlayerMatch(seat->account, match->id());
+    }
+    if (cluster_) owned_[match->id()] = match;
     return match;
+}
+
+std::optional<Matchmaking::Pairing> MatchServices::Enqueue(std::int64_t player, MatchChoice choice,
+                                                           std::uint64_t& ticket, bool& answered) {
+    answered = true;
+    if (!cluster_) {
+        std::lock_guard lock(mutex_);
+        return queue_.Enqueue(player, choice, ticket);
+    }
+    cluster::SharedQueue::Joined joined =
+        cluster_->queue().Enqueue(player, cluster::QueueChoice{choice.games, choice.stake});
+    answered = joined.answered;
+    ticket = joined.ticket;
+    if (!joined.opponent) return std::nullopt;
+    return Matchmaking::Pairing{joined.opponent->player};
+}
+
+bool MatchServices::Dequeue(std::int64_t player) {
+    if (cluster_) return cluster_->queue().Remove(player);
+    std::lock_guard lock(mutex_);
+    return queue_.Remove(player);
+}
+
+std::optional<MatchChoice> MatchServices::TakeIfWaiting(std::int64_t player, std::uint64_t ticket) {
+    if (!cluster_) {
+        std::lock_guard lock(mutex_);
+        return queue_.TakeIfWaiting(player, ticket);
+    }
+    std::optional<cluster::QueueChoice> choice = cluster_->queue().TakeIfWaiting(player, ticket);
+    if (!choice) return std::nullopt;
+    return MatchChoice{choice->games, choice->stake};
 }
 
 void MatchServices::Play(RequestContext& context, const Json& envelope) {
@@ -138,36 +181,50 @@ void MatchServices::Play(RequestContext& context, const Json& envelope) {
     if (*stake > balances->coins) return refuse("the stake is above the balance");
 
     // A match of this player's that has not ended is lost before the next one.
-    if (std::shared_ptr<OnlineMatch> previous = MatchOf(player)) previous->Forfeit(player);
-
-    const MatchChoice choice{*games, *stake};
-    std::shared_ptr<OnlineMatch> match;
-    std::uint64_t ticket = 0;
+    if (std::shared_ptr<OnlineMatch> previous = MatchOf(player))
+        previous->Forfeit(player);
+    else if (cluster_)
+        Forward(player, "forfeit");
     {
         std::lock_guard lock(mutex_);
         matches_.erase(player);
-        std::optional<Matchmaking::Pairing> pairing = queue_.Enqueue(player, choice, ticket);
-        if (pairing) {
-            std::optional<MatchSeat> opponent = SeatOf(pairing->opponent);
-            // The one who waited calls the toss.
-            if (opponent) match = MakeMatch(std::move(*opponent), std::move(*me), choice);
-            if (!match) engine::log::Error("matchmaking: a match could not be made");
-        }
+        elsewhere_.erase(player);
+    }
+
+    const MatchChoice choice{*games, *stake};
+    std::uint64_t ticket = 0;
+    bool answered = true;
+    std::optional<Matchmaking::Pairing> pairing = Enqueue(player, choice, ticket, answered);
+    if (!answered) {
+        context.Reply(RequestRouter::ErrorEnvelope("PR", "server error"));
+        return;
+    }
+    std::shared_ptr<OnlineMatch> match;
+    if (pairing) {
+        std::optional<MatchSeat> opponent = SeatOf(pairing->opponent);
+        std::lock_guard lock(mutex_);
+        // The one who waited calls the toss.
+        if (opponent) match = MakeMatch(std::move(*opponent), std::move(*me), choice);
+        if (!match) engine::log::Error("matchmaking: a match could not be made");
     }
     if (ticket != 0)
         timers_->After(std::chrono::seconds(settings_.robotWaitSeconds),
                        [this, player, ticket] { RobotComes(player, ticket); });
     SendTo(context, MakeEnvelope("PRR"));
-    if (match) match->Start();
+    if (match) {
+        Announce(*match);
+        match->Start();
+    }
 }
 
 void MatchServices::RobotComes(std::int64_t player, std::uint64_t ticket) {
+    // Paired, gone or searching with another choice meanwhile: nothing.
+    std::optional<MatchChoice> choice = TakeIfWaiting(player, ticket);
+    if (!choice) return;
+    std::optional<MatchSeat> human = SeatOf(player);
     std::shared_ptr<OnlineMatch> match;
     {
         std::lock_guard lock(mutex_);
-        std::optional<MatchChoice> choice = queue_.TakeIfWaiting(player, ticket);
-        if (!choice) return;  // paired, gone or searching with another choice meanwhile
-        std::optional<MatchSeat> human = SeatOf(player);
         if (human) match = MakeMatch(std::move(*human), RobotSeat(), *choice);
     }
     if (match) match->Start();
@@ -175,39 +232,53 @@ void MatchServices::RobotComes(std::int64_t player, std::uint64_t ticket) {
 
 void MatchServices::Leave(RequestContext& context) {
     const std::int64_t player = *context.PlayerId();
-    bool wasWaiting = false;
-    std::shared_ptr<OnlineMatch> match;
-    {
-        std::lock_guard lock(mutex_);
-        wasWaiting = queue_.Remove(player);
-        auto it = matches_.find(player);
-        if (it != matches_.end()) match = it->second;
-    }
+    const bool wasWaiting = Dequeue(player);
+    std::shared_ptr<OnlineMatch> match = MatchOf(player);
     if (!wasWaiting && match) return match->Leave(player);  // answers "PRCR" itself
+    if (!wasWaiting && !match && cluster_ && Forward(player, "PRC")) return;
     SendTo(context, MakeEnvelope("PRCR"));
 }
 
 void MatchServices::PlayerLeft(std::int64_t player) {
-    std::shared_ptr<OnlineMatch> match;
+    Dequeue(player);
+    if (std::shared_ptr<OnlineMatch> match = MatchOf(player))
+        match->ConnectionLost(player);
+    else if (cluster_)
+        Forward(player, "left");
+}
+
+RejoinRoute MatchServices::Rejoin(std::int64_t player) {
+    if (std::shared_ptr<OnlineMatch> match = MatchOf(player)) return {match->Rejoin(player), {}};
+    if (!cluster_) return {};
+    // The match may be refereed by the instance the player was on, or have
+    // been left by one that stopped.
+    std::optional<std::string> id = cluster_->PlayerMatch(player);
+    if (!id || id->empty()) return {};
+    const std::string owner = cluster_->ownership().Owner(*id);
+    if (owner.empty()) {
+        std::shared_ptr<OnlineMatch> match = TakeOver(*id);
+        if (!match) return {};
+        Announce(*match);
+        return {match->Rejoin(player), {}};
+    }
+    // A referee that was killed is not asked; once its lease has run out the
+    // match is taken over and offered to the player wherever they are.
+    if (owner == cluster_->instance() || !cluster_->Listening(owner)) return {};
     {
         std::lock_guard lock(mutex_);
-        queue_.Remove(player);
-        auto it = matches_.find(player);
-        if (it != matches_.end()) match = it->second;
+        elsewhere_[player] = Elsewhere{*id, owner};
     }
-    if (match) match->ConnectionLost(player);
+    return {std::nullopt, [this, player, owner] {
+                if (!cluster_->SendRequest(owner, player, "rejoin", Json::object()))
+                    engine::log::Warning("cluster: the referee of player " +
+                                         std::to_string(player) + "'s match cannot be reached");
+            }};
 }
 
-std::optional<Json> MatchServices::Rejoin(std::int64_t player) {
-    std::shared_ptr<OnlineMatch> match = MatchOf(player);
-    return match ? match->Rejoin(player) : std::nullopt;
-}
-
-void MatchServices::Rematch(RequestContext& context) {
-    const std::int64_t player = *context.PlayerId();
+void MatchServices::Rematch(std::int64_t player) {
     std::shared_ptr<OnlineMatch> last = MatchOf(player);
     if (!last) {
-        SendTo(context, MakeEnvelope("REMATCHC"));  // nobody to play it with
+        hub_.SendToPlayer(player, MakeEnvelope("REMATCHC"));  // nobody to play it with
         return;
     }
     if (!last->AskRematch(player)) return;
@@ -215,6 +286,10 @@ void MatchServices::Rematch(RequestContext& context) {
     // call the last one's.
     const MatchSeat& first = last->seat(1);
     const MatchSeat& second = last->seat(0);
+    // Either may have gone elsewhere since asking; their names and rackets
+    // are read afresh.
+    std::optional<MatchSeat> caller = SeatOf(first.account);
+    std::optional<MatchSeat> other = SeatOf(second.account);
     std::shared_ptr<OnlineMatch> next;
     {
         std::lock_guard lock(mutex_);
@@ -222,10 +297,6 @@ void MatchServices::Rematch(RequestContext& context) {
             auto it = matches_.find(seat.account);
             return it != matches_.end() && it->second == last;
         };
-        // Either may have gone elsewhere since asking; their names and rackets
-        // are read afresh.
-        std::optional<MatchSeat> caller = SeatOf(first.account);
-        std::optional<MatchSeat> other = SeatOf(second.account);
         if (still(first) && still(second) && caller && other)
             next = MakeMatch(std::move(*caller), std::move(*other), last->choice(), true);
     }
@@ -236,40 +307,57 @@ void MatchServices::Rematch(RequestContext& context) {
                 hub_.SendToPlayer(seat->account, MakeEnvelope("REMATCHC"));
         return;
     }
+    Announce(*next);
     next->Start();
+}
+
+void MatchServices::Route(std::int64_t player, const std::string& code, const Json& data) {
+    std::shared_ptr<OnlineMatch> match = MatchOf(player);
+    if (!match && cluster_ && Forward(player, code, data)) return;
+    Apply(player, code, data, match);
+}
+
+void MatchServices::Apply(std::int64_t player, const std::string& code, const Json& data,
+                          const std::shared_ptr<OnlineMatch>& match) {
+    // Each goes to the sender's own match, whatever ids the body names.
+    if (code == "REMATCH") return Rematch(player);
+    if (!match) {
+        if (code == "PRC") hub_.SendToPlayer(player, MakeEnvelope("PRCR"));
+        return;
+    }
+    if (code == "TSP") return match->Toss(player, data);
+    if (code == "FINALTABLE") return match->Choose(player, data);
+    if (code == "CLR") return match->Stroke(player, data);
+    if (code == "SLR") return match->Point(player, data);
+    if (code == "FT") return match->FinishedTurn(player);
+    if (code == "LET") return match->Let(player);
+    if (code == "HOME") return match->Home(player);
+    if (code == "REFBAT") return match->Ready(player);
+    if (code == "BCTP") return match->Away(player);
+    // What another instance asks for its player.
+    if (code == "PRC") return match->Leave(player);
+    if (code == "forfeit") return match->Forfeit(player);
+    if (code == "left") return match->ConnectionLost(player);
+    if (code == "rejoin") {
+        if (std::optional<Json> state = match->Rejoin(player))
+            hub_.SendToPlayer(player, std::move(*state));
+    }
 }
 
 void MatchServices::Register(RequestRouter& router) {
     router.Register(
         "PR", [this](RequestContext& context, const Json& envelope) { Play(context, envelope); });
     router.Register("PRC", [this](RequestContext& context, const Json&) { Leave(context); });
-    // Each of these goes to the sender's own match, whatever ids the body names.
-    using Step = void (OnlineMatch::*)(std::int64_t, const Json&);
-    auto toMatch = [this](Step step) {
-        return [this, step](RequestContext& context, const Json& envelope) {
-            const std::int64_t player = *context.PlayerId();
-            if (std::shared_ptr<OnlineMatch> match = MatchOf(player))
-                ((*match).*step)(player, Data(envelope));
+    auto toMatch = [this](const char* code) {
+        return [this, code = std::string(code)](RequestContext& context, const Json& envelope) {
+            Route(*context.PlayerId(), code, Data(envelope));
         };
     };
-    router.Register("TSP", toMatch(&OnlineMatch::Toss));
-    router.Register("FINALTABLE", toMatch(&OnlineMatch::Choose));
-    router.Register("CLR", toMatch(&OnlineMatch::Stroke));
-    router.Register("SLR", toMatch(&OnlineMatch::Point));
-    using Plain = void (OnlineMatch::*)(std::int64_t);
-    auto plain = [this](Plain step) {
-        return [this, step](RequestContext& context, const Json&) {
-            const std::int64_t player = *context.PlayerId();
-            if (std::shared_ptr<OnlineMatch> match = MatchOf(player)) ((*match).*step)(player);
-        };
-    };
-    router.Register("FT", plain(&OnlineMatch::FinishedTurn));
-    router.Register("LET", plain(&OnlineMatch::Let));
-    router.Register("HOME", plain(&OnlineMatch::Home));
-    router.Register("REMATCH", [this](RequestContext& context, const Json&) { Rematch(context); });
+    for (const char* code : {"TSP", "FINALTABLE", "CLR", "SLR", "FT", "LET", "HOME", "REMATCH"})
+        router.Register(code, toMatch(code));
     // Answered elsewhere; the matches only listen.
-    router.Watch("REFBAT", plain(&OnlineMatch::Ready));
-    router.Watch("BCTP", plain(&OnlineMatch::Away));
+    router.Watch("REFBAT", toMatch("REFBAT"));
+    router.Watch("BCTP", toMatch("BCTP"));
     hub_.OnPlayerLeft([this](std::int64_t player) { PlayerLeft(player); });
 }
 

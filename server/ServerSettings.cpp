@@ -26,6 +26,15 @@ constexpr SettingRow kTable[] = {
      "folder of the pictures served under /images/ (default: <data_dir>/images)"},
     {"database", SettingType::Path, "", 0, 0,
      "SQLite file (default: <data_dir>/tt-server.db) or a postgresql:// address"},
+    {"redis", SettingType::Text, "", 0, 0,
+     "redis://host:port[/db] shared by the instances of one game (none: this instance works "
+     "alone)"},
+    {"redis_prefix", SettingType::Text, "tt:", 0, 0,
+     "prefix of every key and channel in that Redis (two games may share one)"},
+    {"instance_lease_ms", SettingType::Integer, "15000", 300, 3600000,
+     "how long an instance counts as alive after its last heartbeat (it beats every third)"},
+    {"match_lease_ms", SettingType::Integer, "10000", 300, 3600000,
+     "how long an instance holds a match after its last renewal; then another takes it over"},
     {"aes_key", SettingType::Text, "", 0, 0, "32-character key of the envelope cipher (required)"},
     {"aes_iv", SettingType::Text, "", 0, 0, "16-character IV of the envelope cipher (required)"},
     {"threads", SettingType::Integer, "0", 0, 256, "I/O threads (0: one per processor)"},
@@ -224,6 +233,10 @@ SettingsOutcome Build(Merged merged) {
     if (s.imagesDir.empty()) s.imagesDir = (fs::path(s.dataDir) / "images").string();
     s.database = text("database");
     if (s.database.empty()) s.database = (fs::path(s.dataDir) / "tt-server.db").string();
+    s.redis = text("redis");
+    s.redisPrefix = text("redis_prefix");
+    s.instanceLeaseMs = integer("instance_lease_ms");
+    s.matchLeaseMs = integer("match_lease_ms");
     s.aesKey = text("aes_key");
     s.aesIv = text("aes_iv");
     s.threads = integer("threads");

@@ -41,6 +41,11 @@ struct ServerSettings {
     std::string wwwDir;
     std::string imagesDir;
     std::string database;
+    // Instances of one game joined through one Redis ("" for an instance alone).
+    std::string redis;
+    std::string redisPrefix;
+    int instanceLeaseMs = 15000;
+    int matchLeaseMs = 10000;
     std::string aesKey;
     std::string aesIv;
     int threads = 0;

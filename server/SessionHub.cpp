@@ -1,5 +1,7 @@
 #include "server/SessionHub.h"
 
+#include "protocol/Envelope.h"
+
 namespace server {
 
 void SessionHub::Add(const std::string& sessionId, std::weak_ptr<SessionLink> link) {
@@ -23,18 +25,28 @@ void SessionHub::Remove(const std::string& sessionId) {
         sessions_.erase(it);
         if (sessions_.empty()) emptied_.notify_all();
     }
+    if (left && elsewhere_) elsewhere_->Released(*left);
     if (left && playerLeft_) playerLeft_(*left);
 }
 
 std::string SessionHub::BindPlayer(const std::string& sessionId, std::int64_t playerId) {
-    std::lock_guard lock(mutex_);
+    std::string previous;
+    {
+        std::lock_guard lock(mutex_);
+        if (!BindLocked(sessionId, playerId, previous)) return "";
+    }
+    if (elsewhere_) elsewhere_->Claimed(playerId);
+    return previous;
+}
+
+bool SessionHub::BindLocked(const std::string& sessionId, std::int64_t playerId,
+                            std::string& previous) {
     auto it = sessions_.find(sessionId);
-    if (it == sessions_.end()) return "";
+    if (it == sessions_.end()) return false;
     if (it->second.player && *it->second.player != playerId) {
         auto old = players_.find(*it->second.player);
         if (old != players_.end() && old->second == sessionId) players_.erase(old);
     }
-    std::string previous;
     auto p = players_.find(playerId);
     if (p != players_.end() && p->second != sessionId) {
         previous = p->second;
@@ -47,29 +59,60 @@ std::string SessionHub::BindPlayer(const std::string& sessionId, std::int64_t pl
     players_[playerId] = sessionId;
     it->second.player = playerId;
     it->second.signInEnded = false;
-    return previous;
+    return true;
 }
 
 std::optional<std::int64_t> SessionHub::UnbindPlayer(const std::string& sessionId) {
-    std::lock_guard lock(mutex_);
-    auto it = sessions_.find(sessionId);
-    if (it == sessions_.end()) return std::nullopt;
-    std::optional<std::int64_t> player = it->second.player;
-    if (player) {
-        auto p = players_.find(*player);
-        if (p != players_.end() && p->second == sessionId) players_.erase(p);
+    std::optional<std::int64_t> released;
+    std::optional<std::int64_t> player;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sessions_.find(sessionId);
+        if (it == sessions_.end()) return std::nullopt;
+        player = it->second.player;
+        if (player) {
+            auto p = players_.find(*player);
+            if (p != players_.end() && p->second == sessionId) {
+                players_.erase(p);
+                released = player;
+            }
+        }
+        it->second.player.reset();
+        it->second.signInEnded = true;
     }
-    it->second.player.reset();
-    it->second.signInEnded = true;
+    if (released && elsewhere_) elsewhere_->Released(*released);
     return player;
 }
 
+bool SessionHub::Displace(std::int64_t playerId) {
+    std::shared_ptr<SessionLink> link;
+    {
+        std::lock_guard lock(mutex_);
+        auto p = players_.find(playerId);
+        if (p == players_.end()) return false;
+        auto it = sessions_.find(p->second);
+        if (it != sessions_.end()) {
+            it->second.player.reset();
+            it->second.signInEnded = true;
+            link = it->second.link.lock();
+        }
+        players_.erase(p);
+    }
+    if (link) link->Deliver(protocol::MakeEnvelope("AnotherLogin"));
+    return true;
+}
+
 size_t SessionHub::SignOutAll() {
-    std::lock_guard lock(mutex_);
+    std::map<std::int64_t, std::string> signedOut;
     size_t count = 0;
-    for (auto& [id, entry] : sessions_) count += entry.player.has_value();
-    for (auto& [id, entry] : sessions_) entry.player.reset();
-    players_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, entry] : sessions_) count += entry.player.has_value();
+        for (auto& [id, entry] : sessions_) entry.player.reset();
+        signedOut.swap(players_);
+    }
+    if (elsewhere_)
+        for (const auto& [player, session] : signedOut) elsewhere_->Released(player);
     return count;
 }
 
@@ -108,6 +151,12 @@ bool SessionHub::SendToSession(const std::string& sessionId, engine::Json envelo
 }
 
 bool SessionHub::SendToPlayer(std::int64_t playerId, engine::Json envelope) {
+    if (!elsewhere_) return SendToPlayerHere(playerId, std::move(envelope));
+    if (SendToPlayerHere(playerId, envelope)) return true;
+    return elsewhere_->Deliver(playerId, envelope);
+}
+
+bool SessionHub::SendToPlayerHere(std::int64_t playerId, engine::Json envelope) {
     std::shared_ptr<SessionLink> link;
     {
         std::lock_guard lock(mutex_);

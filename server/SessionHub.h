@@ -37,8 +37,26 @@ class SessionLink {
     virtual void Cut(std::string reason) = 0;
 };
 
+// The players whose sessions other instances of the same game hold, behind one
+// Redis. Without it the hub is the whole server.
+class PlayersElsewhere {
+  public:
+    virtual ~PlayersElsewhere() = default;
+    // The player signed in here: any other instance holding them is told, and
+    // tells its session "AnotherLogin".
+    virtual void Claimed(std::int64_t player) = 0;
+    // The player's session here ended or signed out.
+    virtual void Released(std::int64_t player) = 0;
+    // To the player's session on whichever other instance holds it; false when
+    // none does.
+    virtual bool Deliver(std::int64_t player, const engine::Json& envelope) = 0;
+};
+
 class SessionHub {
   public:
+    // Set before the server accepts connections; outlives the hub's use.
+    void UseElsewhere(PlayersElsewhere* elsewhere) { elsewhere_ = elsewhere; }
+
     void Add(const std::string& sessionId, std::weak_ptr<SessionLink> link);
     void Remove(const std::string& sessionId);
     // Told, outside the hub's lock, when the session a player was bound to
@@ -65,7 +83,14 @@ class SessionHub {
     std::string SessionOf(std::int64_t playerId) const;
 
     bool SendToSession(const std::string& sessionId, engine::Json envelope);
+    // To the player's session here or, when another instance holds the player,
+    // there; false when no session has the player.
     bool SendToPlayer(std::int64_t playerId, engine::Json envelope);
+    // Only to a session of this instance (what another instance sent here).
+    bool SendToPlayerHere(std::int64_t playerId, engine::Json envelope);
+    // The player signed in on another instance: the session here loses them, is
+    // marked, and is told "AnotherLogin". False when no session here had them.
+    bool Displace(std::int64_t playerId);
     // To every session, signed in or not; the number it reached.
     size_t SendToAll(const engine::Json& envelope);
 
@@ -84,12 +109,15 @@ class SessionHub {
         bool signInEnded = false;
     };
     std::shared_ptr<SessionLink> LinkOf(const std::string& sessionId) const;
+    // BindPlayer under the lock; false when the session is gone.
+    bool BindLocked(const std::string& sessionId, std::int64_t playerId, std::string& previous);
 
     mutable std::mutex mutex_;
     std::condition_variable emptied_;
     std::map<std::string, Entry> sessions_;
     std::map<std::int64_t, std::string> players_;
     std::function<void(std::int64_t)> playerLeft_;
+    PlayersElsewhere* elsewhere_ = nullptr;
 };
 
 }  // namespace server

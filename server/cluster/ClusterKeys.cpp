@@ -30,6 +30,10 @@ std::string ClusterKeys::Player(std::int64_t player) const {
     return prefix_ + "player:" + std::to_string(player);
 }
 
+std::string ClusterKeys::PlayerMatch(std::int64_t player) const {
+    return prefix_ + "playermatch:" + std::to_string(player);
+}
+
 std::string ClusterKeys::Queue(int games, std::int64_t stake) const {
     return prefix_ + "queue:" + std::to_string(games) + ":" + std::to_string(stake);
 }

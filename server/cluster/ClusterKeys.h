@@ -28,6 +28,8 @@ class ClusterKeys {
     std::string InstanceChannel(std::string_view instance) const;
     // The instance holding the player's connection.
     std::string Player(std::int64_t player) const;
+    // The match the player is in, or was in last.
+    std::string PlayerMatch(std::int64_t player) const;
     // The waiting players of one choice, oldest first (a sorted set), their
     // entries (a hash: player -> "games stake instance ticket"), and the tickets.
     std::string Queue(int games, std::int64_t stake) const;
