@@ -177,18 +177,30 @@ TEST_F(ClusterEndToEnd, PlayersOnTwoInstancesArePairedAndPlayAGameTheBankSettles
 TEST_F(ClusterEndToEnd, APlayerKilledMidMatchRejoinsOnTheOtherInstanceAndBothPlayToTheResult) {
     StartBoth();
     if (HasFatalFailure()) return;
-    nettest::ChildProcess& a = StartGameOn(At(0), "stays", kPlayOneGame);
-    nettest::ChildProcess& b = StartGameOn(At(1), "moves", kPlayOneGame);
-    AfterAPoint(b);
+    nettest::ChildProcess& a = StartGameOn(At(0), "zero", kPlayOneGame);
+    nettest::ChildProcess& b = StartGameOn(At(1), "one", kPlayOneGame);
+    AfterAPoint(a);
     if (HasFatalFailure()) return;
-    b.Kill();
+    // The player on the refereeing instance goes and comes back on the other:
+    // from then on both players' messages reach the referee over Redis.
+    const int referee = Referee();
+    ASSERT_NE(referee, -1);
+    nettest::ChildProcess& moves = referee == 0 ? a : b;
+    nettest::ChildProcess& stays = referee == 0 ? b : a;
+    moves.Kill();
     // The same data folder, so the stored session; the other instance's address.
-    nettest::ChildProcess& again = StartGameOn(At(0), "moves", kRejoinThenPlay);
-    const std::vector<engine::Json> sb = Finished(again, 420s, 3), sa = Finished(a, 60s, 2);
-    ASSERT_FALSE(sa.empty() || sb.empty()) << InstanceLogs();
-    ExpectRejoined(again, sb[0]);
-    const bool aWon = ExpectSameResult(sa[0], sb[1]);
-    ExpectSettledOnce(aWon ? sa[1] : sb[2], aWon ? sb[2] : sa[1]);
+    nettest::ChildProcess& back =
+        StartGameOn(At(1 - referee), referee == 0 ? "zero" : "one", kRejoinThenPlay);
+    const std::vector<engine::Json> sBack = Finished(back, 420s, 3),
+                                    sStays = Finished(stays, 60s, 2);
+    ASSERT_FALSE(sBack.empty() || sStays.empty()) << InstanceLogs();
+    ExpectRejoined(back, sBack[0]);
+    // It signed in on the other instance, and the referee carried the match on.
+    EXPECT_NE(Instance(1 - referee).output().find("player " + Id(sBack[0]) + " signed in"),
+              std::string::npos)
+        << InstanceLogs();
+    const bool stayerWon = ExpectSameResult(sStays[0], sBack[1]);
+    ExpectSettledOnce(stayerWon ? sStays[1] : sBack[2], stayerWon ? sBack[2] : sStays[1]);
 }
 
 TEST_F(ClusterEndToEnd, AnInstanceKilledMidMatchHasItTakenOverWhereBothPlayersRejoin) {
