@@ -281,18 +281,20 @@ void MatchServices::Rematch(std::int64_t player) {
         hub_.SendToPlayer(player, MakeEnvelope("REMATCHC"));  // nobody to play it with
         return;
     }
-    if (!last->AskRematch(player)) return;
-    // Both asked. The toss of the new match is called by the one who did not
-    // call the last one's.
-    const MatchSeat& first = last->seat(1);
-    const MatchSeat& second = last->seat(0);
-    // Either may have gone elsewhere since asking; their names and rackets
-    // are read afresh.
+    // The toss of the new match is called by the one who did not call the last
+    // one's. Their names and rackets are read afresh (either may have changed
+    // them since), before the ask: once it completes the agreement the new match
+    // is made under the registry's lock, so that the other player, who is told
+    // at once, finds it for their next request ("REFBAT").
+    const MatchSeat first = last->seat(1);
+    const MatchSeat second = last->seat(0);
     std::optional<MatchSeat> caller = SeatOf(first.account);
     std::optional<MatchSeat> other = SeatOf(second.account);
     std::shared_ptr<OnlineMatch> next;
     {
         std::lock_guard lock(mutex_);
+        if (!last->AskRematch(player)) return;
+        // Either may have gone elsewhere since asking.
         auto still = [&](const MatchSeat& seat) {
             auto it = matches_.find(seat.account);
             return it != matches_.end() && it->second == last;

@@ -27,8 +27,9 @@
 // match is refereed elsewhere, which match and where (told by the referee).
 //
 // Thread-safe: handlers run on many sessions' strands and the timers' thread.
-// The registry (the queue and each player's match) has its own lock, never held
-// while a match is locked.
+// The registry (the queue and each player's match) has its own lock. A match may
+// be locked under it (a rematch agreed and made at once), never the other way
+// round: a match never calls back into the registry.
 
 #include <cstdint>
 #include <functional>

@@ -5,6 +5,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -67,13 +69,22 @@ class WebSocketSession : public SessionLink,
                                                             this->shared_from_this()));
     }
 
+    // Envelopes keep the order in which they were delivered, from whichever
+    // thread: they wait in one inbox, drained on the session's executor. (One
+    // handler posted per envelope would not do: a post from the executor's own
+    // thread may run after a later post from another thread, so a stroke's relay
+    // could reach its own striker after the point it led to.)
     void Deliver(engine::Json envelope) override {
-        net::post(ws_.get_executor(),
-                  [self = this->shared_from_this(), envelope = std::move(envelope)] {
-                      protocol::ProtocolOutput out;
-                      self->game_.Push(envelope, out);
-                      self->Flush(out);
-                  });
+        bool post = false;
+        {
+            std::lock_guard lock(inboxMutex_);
+            inbox_.push_back(std::move(envelope));
+            post = !drainPosted_;
+            drainPosted_ = true;
+        }
+        if (post)
+            net::post(ws_.get_executor(),
+                      [self = this->shared_from_this()] { self->DrainInbox(); });
     }
 
     void Shutdown(std::string reason) override {
@@ -96,6 +107,18 @@ class WebSocketSession : public SessionLink,
     }
 
   private:
+    void DrainInbox() {
+        std::vector<engine::Json> batch;
+        {
+            std::lock_guard lock(inboxMutex_);
+            batch.swap(inbox_);
+            drainPosted_ = false;
+        }
+        protocol::ProtocolOutput out;
+        for (const engine::Json& envelope : batch) game_.Push(envelope, out);
+        Flush(out);
+    }
+
     void OnAccept(beast::error_code ec) {
         if (ec) {
             engine::log::Warning("websocket handshake with " + game_.peer() +
@@ -288,8 +311,11 @@ class WebSocketSession : public SessionLink,
     beast::flat_buffer buffer_;
     WriteBudget::Account account_;
     std::deque<std::string> queue_;  // admitted by the budget, not yet written
-    std::string sending_;            // the frame being written
-    size_t held_ = 0;                // bytes of queue_ and sending_
+    std::mutex inboxMutex_;
+    std::vector<engine::Json> inbox_;  // delivered, not yet sealed (any thread)
+    bool drainPosted_ = false;
+    std::string sending_;  // the frame being written
+    size_t held_ = 0;      // bytes of queue_ and sending_
     size_t mostHeld_ = 0;
     protocol::TimePoint scheduled_{};
     websocket::close_code closeCode_ = websocket::close_code::normal;

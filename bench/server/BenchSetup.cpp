@@ -27,12 +27,17 @@ bool ParseNumber(const std::string& text, T& out) {
 
 }  // namespace
 
-bool BenchArgs::Parse(int argc, char** argv, std::initializer_list<std::string_view> names) {
-    if (argc % 2 == 0) return false;
-    for (int i = 1; i + 1 < argc; i += 2) {
+bool BenchArgs::Parse(int argc, char** argv, std::initializer_list<std::string_view> names,
+                      std::initializer_list<std::string_view> switches) {
+    for (int i = 1; i < argc; ++i) {
         std::string_view name = argv[i];
-        if (std::find(names.begin(), names.end(), name) == names.end()) return false;
-        values_[std::string(name)] = argv[i + 1];
+        if (std::find(switches.begin(), switches.end(), name) != switches.end()) {
+            values_[std::string(name)] = "";
+            continue;
+        }
+        if (std::find(names.begin(), names.end(), name) == names.end() || i + 1 == argc)
+            return false;
+        values_[std::string(name)] = argv[++i];
     }
     return true;
 }
@@ -49,6 +54,10 @@ bool BenchArgs::Number(std::string_view name, double& out) const {
 
 void BenchArgs::Text(std::string_view name, std::string& out) const {
     if (auto it = values_.find(name); it != values_.end()) out = it->second;
+}
+
+bool BenchArgs::Given(std::string_view name) const {
+    return values_.find(name) != values_.end();
 }
 
 void RaiseDescriptorLimit() {

@@ -13,13 +13,17 @@ namespace bench {
 
 class BenchArgs {
   public:
-    // False when the words are not "--name value" pairs of the given names.
-    bool Parse(int argc, char** argv, std::initializer_list<std::string_view> names);
+    // False when the words are not "--name value" pairs of the given names,
+    // with `switches` standing alone ("--compare").
+    bool Parse(int argc, char** argv, std::initializer_list<std::string_view> names,
+               std::initializer_list<std::string_view> switches = {});
     // Leave `out` as it is when `name` was not given; false when its value is
     // not a number of that kind.
     bool Number(std::string_view name, int& out) const;
     bool Number(std::string_view name, double& out) const;
     void Text(std::string_view name, std::string& out) const;
+    // Whether `name` was on the command line (a switch, or a name with its value).
+    bool Given(std::string_view name) const;
 
   private:
     std::map<std::string, std::string, std::less<>> values_;

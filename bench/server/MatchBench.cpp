@@ -7,14 +7,23 @@
 // "TIME_START"). Prints the relay latency (stroke sent to the other phone's
 // "CLR" read) at p50/p99/max and the messages the phones received per second.
 //
+// With --instances 2 the run stands on a throw-away PostgreSQL and Redis shared
+// by two tt-server children, and the two phones of every match are signed in on
+// different instances: every stroke is relayed from one instance to the other
+// over Redis. --compare runs the same load on one instance (SQLite), one
+// instance on PostgreSQL, and two instances, and prints them side by side.
+//
 //   tt-match-bench [--matches 1000] [--threads 16] [--server-threads 4] [--seconds 10]
+//                  [--instances 1|2] [--compare]
+//
+// Exit status: 0 measured, 1 the run failed, 2 a bad command line or a machine
+// without the PostgreSQL or Redis the run needs.
 
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +33,9 @@
 #include "BenchPhone.h"
 #include "BenchSetup.h"
 #include "LatencyStats.h"
-#include "ServerProcess.h"
-#include "Watchdog.h"
+#include "MatchTable.h"
+#include "RunGuard.h"
+#include "ServerFleet.h"
 #include "engine/Json.h"
 
 namespace {
@@ -34,12 +44,22 @@ namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 using engine::Json;
 
+constexpr char kProgram[] = "tt-match-bench";
+
 struct Options {
     int matches = 1000;
     int threads = 16;
     int serverThreads = 4;
     int seconds = 10;
+    int instances = 1;
+    bool compare = false;
 };
+
+// Matches are paired by several threads at once, each in a queue of its own: a
+// stake of its own (the server's bet list holds one per thread, 32 at most), so
+// that nobody else's player ever takes one of its two.
+constexpr int kFirstStake = 100;
+constexpr int kMostStakes = 32;
 
 // A phone and the id of the guest signed in on it.
 struct Phone : bench::BenchPhone {
@@ -74,10 +94,10 @@ bool SignUp(Phone& phone, int port, int n) {
 
 // Pairs the two (one after the other, so that nobody else takes either), runs
 // the toss and the choice to "GCR" and starts the shot clock.
-bool Begin(Match& m) {
+bool Begin(Match& m, int stake) {
     Phone& a = *m.phones[0];
     Phone& b = *m.phones[1];
-    const Json choice = {{"speed", 3}, {"type", "1"}, {"coins", "100"}};
+    const Json choice = {{"speed", 3}, {"type", "1"}, {"coins", std::to_string(stake)}};
     if (!a.Send("PR", choice) || !a.Await("PRR") || !b.Send("PR", choice) || !b.Await("PD") ||
         !a.Await("TSR") || !b.Await("TSR"))
         return false;
@@ -118,81 +138,111 @@ double Strike(Match& m) {
     return ms;
 }
 
-}  // namespace
+std::uint64_t Received(const std::vector<Match>& matches) {
+    std::uint64_t received = 0;
+    for (const Match& m : matches)
+        for (const auto& phone : m.phones) received += phone ? phone->received() : 0;
+    return received;
+}
 
-int main(int argc, char** argv) {
-    Options o;
-    bench::BenchArgs args;
-    if (!args.Parse(argc, argv, {"--matches", "--threads", "--server-threads", "--seconds"}) ||
-        !args.Number("--matches", o.matches) || !args.Number("--threads", o.threads) ||
-        !args.Number("--server-threads", o.serverThreads) || !args.Number("--seconds", o.seconds)) {
-        std::fprintf(stderr,
-                     "usage: tt-match-bench [--matches N] [--threads N] [--server-threads N] "
-                     "[--seconds N]\n");
-        return 2;
+// Runs `work(t)` for t in [0, count) on threads of their own and waits for all.
+template <class Work>
+void OnThreads(int count, Work work) {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < count; ++t) pool.emplace_back([&work, t] { work(t); });
+    for (auto& thread : pool) thread.join();
+}
+
+bench::FleetPlan Plan(const Options& o, int instances, bool postgres) {
+    int stakes = std::min({o.threads, o.matches, kMostStakes});
+    std::string betList;
+    for (int s = 0; s < stakes; ++s) {
+        if (s > 0) betList += ',';
+        betList += std::to_string(kFirstStake + s);
     }
-    o.threads = std::clamp(o.threads, 1, std::max(1, o.matches));
-
-    bench::RaiseDescriptorLimit();
-    std::string key, iv;
-    if (!bench::ReadKeys("tt-match-bench", key, iv)) return 1;
-    auto data = bench::DataFolder("tt-match-bench");
+    bench::FleetPlan plan;
+    plan.instances = instances;
+    plan.postgres = postgres;
     // No computer player, no shot clock running out during the run.
-    bench::ServerProcess server(TT_SERVER_PROGRAM, {"--plain",
-                                                    "--port",
-                                                    "0",
-                                                    "--threads",
-                                                    std::to_string(o.serverThreads),
-                                                    "--data_dir",
-                                                    data.string(),
-                                                    "--aes_key",
-                                                    key,
-                                                    "--aes_iv",
-                                                    iv,
-                                                    "--max_connections",
-                                                    std::to_string(2 * o.matches + 100),
-                                                    "--ping_interval_ms",
-                                                    "600000",
-                                                    "--robot_wait_seconds",
-                                                    "3600",
-                                                    "--shot_clock_seconds",
-                                                    "600",
-                                                    "--bet_list",
-                                                    "100"});
-    int port = server.WaitForPort(std::chrono::seconds(20));
-    if (port == 0) {
-        std::fprintf(stderr, "tt-match-bench: tt-server did not start\n");
-        std::filesystem::remove_all(data);
-        return 1;
-    }
-    bench::Watchdog watchdog(std::chrono::seconds(120 + o.seconds),
-                             "tt-match-bench: no end in sight, giving up");
+    plan.serverArgs = {"--plain",
+                       "--threads",
+                       std::to_string(o.serverThreads),
+                       "--max_connections",
+                       std::to_string(2 * o.matches + 100),
+                       "--ping_interval_ms",
+                       "600000",
+                       "--robot_wait_seconds",
+                       "3600",
+                       "--shot_clock_seconds",
+                       "600",
+                       "--bet_list",
+                       betList};
+    return plan;
+}
 
-    protocol::EnvelopeCodec codec(key, iv);
+// One run on a fleet of its own: 0 when measured, 1 when it failed, 2 when the
+// machine cannot run it.
+int RunOnce(const Options& o, const bench::FleetPlan& plan, const protocol::EnvelopeCodec& codec,
+            bench::MatchRun& run) {
+    run.instances = plan.instances;
+    run.storage = bench::StorageName(plan);
+    run.matches = o.matches;
+    run.serverThreads = o.serverThreads;
+    run.loadThreads = o.threads;
+    run.acrossInstances = plan.instances > 1;
+
+    // Runs follow each other: each has the folder to itself, and leaves it removed.
+    bench::ServerFleet fleet(bench::DataFolder(kProgram));
+    std::fprintf(stderr, "%s: starting %d instance%s on %s\n", kProgram, plan.instances,
+                 plan.instances > 1 ? "s" : "", run.storage.c_str());
+    std::string error;
+    switch (fleet.Start(plan, error)) {
+        case bench::ServerFleet::Outcome::Up:
+            break;
+        case bench::ServerFleet::Outcome::Unavailable:
+            std::fprintf(stderr, "%s: cannot run on %s here: %s\n", kProgram, run.storage.c_str(),
+                         error.c_str());
+            return 2;
+        case bench::ServerFleet::Outcome::Failed:
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            return 1;
+    }
+    bench::RunGuard guard(kProgram, std::chrono::seconds(180 + o.seconds));
+    for (int i = 0; i < fleet.instances(); ++i)
+        guard.Watch(fleet.server(i), "tt-server instance " + std::to_string(i + 1));
+
+    // Phone p of match i is on instance (i + p) % instances: with two, the two
+    // phones of a match are always on different instances, and each instance
+    // has the first phone of half the matches.
     net::io_context io;
     std::vector<Match> matches(static_cast<size_t>(o.matches));
-    std::fprintf(stderr, "starting %d matches on port %d\n", o.matches, port);
-    bool begun = true;
-    for (int i = 0; begun && i < o.matches; ++i) {
-        Match& m = matches[static_cast<size_t>(i)];
-        for (int p = 0; p < 2; ++p) {
-            m.phones[p] = std::make_unique<Phone>(io, codec);
-            begun = begun && SignUp(*m.phones[p], port, 2 * i + p);
+    const int pairers = std::min({o.threads, o.matches, kMostStakes});
+    std::fprintf(stderr, "%s: signing up and pairing %d matches on port%s", kProgram, o.matches,
+                 fleet.instances() > 1 ? "s" : "");
+    for (int i = 0; i < fleet.instances(); ++i) std::fprintf(stderr, " %d", fleet.port(i));
+    std::fprintf(stderr, "\n");
+    std::atomic<bool> failed{false};
+    auto setupStarted = Clock::now();
+    OnThreads(pairers, [&](int t) {
+        for (int i = t; i < o.matches && !failed; i += pairers) {
+            Match& m = matches[static_cast<size_t>(i)];
+            for (int p = 0; p < 2 && !failed; ++p) {
+                m.phones[p] = std::make_unique<Phone>(io, codec);
+                if (!SignUp(*m.phones[p], fleet.port((i + p) % fleet.instances()), 2 * i + p))
+                    failed = true;
+            }
+            if (!failed && !Begin(m, kFirstStake + t)) failed = true;
         }
-        begun = begun && Begin(m);
-    }
+    });
+    run.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStarted).count();
 
     // Every match at once: each load thread strikes in its matches in turn.
     std::vector<std::vector<double>> latencies(static_cast<size_t>(o.threads));
-    std::atomic<bool> failed{!begun};
     auto until = Clock::now() + std::chrono::seconds(o.seconds);
-    std::uint64_t receivedBefore = 0;
-    for (const Match& m : matches)
-        for (const auto& phone : m.phones) receivedBefore += phone ? phone->received() : 0;
+    std::uint64_t receivedBefore = Received(matches);
     auto started = Clock::now();
-    std::vector<std::thread> pool;
-    for (int t = 0; begun && t < o.threads; ++t)
-        pool.emplace_back([&, t] {
+    if (!failed)
+        OnThreads(o.threads, [&](int t) {
             auto& mine = latencies[static_cast<size_t>(t)];
             while (!failed && Clock::now() < until)
                 for (int i = t; i < o.matches && !failed; i += o.threads) {
@@ -203,32 +253,76 @@ int main(int argc, char** argv) {
                         mine.push_back(ms);
                 }
         });
-    for (auto& thread : pool) thread.join();
     auto ended = Clock::now();
-    std::uint64_t received = 0;
-    for (const Match& m : matches)
-        for (const auto& phone : m.phones) received += phone ? phone->received() : 0;
-    watchdog.Disarm();
+    std::uint64_t received = Received(matches) - receivedBefore;
+    guard.Disarm();
+    // Asked before the fleet stops, which is no death of an instance.
+    if (failed && guard.reason().empty() && !guard.ReportEndedChild())
+        std::fprintf(stderr, "%s: a match could not start or a stroke was lost\n", kProgram);
     for (Match& m : matches)
         for (auto& phone : m.phones)
             if (phone) phone->Close();
-    server.Stop();
-    std::filesystem::remove_all(data);
-    if (failed) {
-        std::fprintf(stderr, "tt-match-bench: a match could not start or a stroke was lost\n");
-        return 1;
-    }
+    fleet.Stop();
+    if (failed) return 1;
     std::vector<double> all;
     for (auto& part : latencies) all.insert(all.end(), part.begin(), part.end());
-    bench::LatencyStats stats = bench::Summarize(std::move(all));
-    double seconds = std::chrono::duration<double>(ended - started).count();
-    std::printf(
-        "\nmatch benchmark: %d concurrent matches (%d phones), %d load threads, tt-server on %d "
-        "threads\n"
-        "strokes relayed: %zu (%.0f/s); stroke -> other phone's CLR %s; messages received by the "
-        "phones: %.0f/s\n",
-        o.matches, 2 * o.matches, o.threads, o.serverThreads, stats.samples,
-        static_cast<double>(stats.samples) / seconds, bench::Describe(stats).c_str(),
-        static_cast<double>(received - receivedBefore) / seconds);
+    run.stats = bench::Summarize(std::move(all));
+    run.seconds = std::chrono::duration<double>(ended - started).count();
+    run.messagesPerSecond = static_cast<double>(received) / run.seconds;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bench::BenchArgs args;
+    const bool read =
+        args.Parse(argc, argv,
+                   {"--matches", "--threads", "--server-threads", "--seconds", "--instances"},
+                   {"--compare"}) &&
+        args.Number("--matches", o.matches) && args.Number("--threads", o.threads) &&
+        args.Number("--server-threads", o.serverThreads) && args.Number("--seconds", o.seconds) &&
+        args.Number("--instances", o.instances);
+    o.compare = args.Given("--compare");
+    if (!read || o.matches < 1 || o.seconds < 1 || o.serverThreads < 1 || o.instances < 1 ||
+        o.instances > 2 || (o.compare && args.Given("--instances"))) {
+        std::fprintf(stderr,
+                     "usage: tt-match-bench [--matches N] [--threads N] [--server-threads N] "
+                     "[--seconds N] [--instances 1|2 | --compare]\n");
+        return 2;
+    }
+    o.threads = std::clamp(o.threads, 1, o.matches);
+
+    // Each column of a comparison: one instance on SQLite, one on PostgreSQL
+    // (the database's share of the cost), two on PostgreSQL and Redis.
+    std::vector<bench::FleetPlan> plans;
+    if (o.compare)
+        plans = {Plan(o, 1, false), Plan(o, 1, true), Plan(o, 2, true)};
+    else
+        plans = {Plan(o, o.instances, o.instances > 1)};
+    // Said before anything starts, rather than after the first columns were measured.
+    for (const auto& plan : plans) {
+        if (std::string why = bench::ServerFleet::Unavailable(plan); !why.empty()) {
+            std::fprintf(stderr, "%s: %d instance%s on %s cannot run on this machine: %s\n",
+                         kProgram, plan.instances, plan.instances > 1 ? "s" : "",
+                         bench::StorageName(plan).c_str(), why.c_str());
+            return 2;
+        }
+    }
+
+    bench::RaiseDescriptorLimit();
+    std::string key, iv;
+    if (!bench::ReadKeys(kProgram, key, iv)) return 1;
+    protocol::EnvelopeCodec codec(key, iv);
+    std::vector<bench::MatchRun> runs;
+    for (const auto& plan : plans) {
+        bench::MatchRun run;
+        if (int status = RunOnce(o, plan, codec, run); status != 0) return status;
+        std::printf("\n%s\n", bench::DescribeRun(run).c_str());
+        std::fflush(stdout);
+        runs.push_back(run);
+    }
+    if (runs.size() > 1) std::printf("\n%s", bench::CompareRuns(runs).c_str());
     return 0;
 }

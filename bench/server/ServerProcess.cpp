@@ -1,19 +1,28 @@
 #include "ServerProcess.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <regex>
 
 extern char** environ;
 
 namespace bench {
 
-ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+// Enough for every start-up line; after it only the latest output is kept.
+constexpr size_t kHeadBytes = 256 * 1024;
+constexpr size_t kTailBytes = 64 * 1024;
+
+}  // namespace
+
+ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& args,
+                             const std::vector<std::string>& extraEnv) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -25,55 +34,131 @@ ServerProcess::ServerProcess(const std::string& program, const std::vector<std::
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = extraEnv;
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
         pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
+    reader_ = std::thread([this] { ReadAll(); });
 }
 
 ServerProcess::~ServerProcess() {
     Stop();
-    if (drain_.joinable()) drain_.join();
+    if (reader_.joinable()) reader_.join();
     if (out_ >= 0) ::close(out_);
 }
 
-int ServerProcess::WaitForPort(std::chrono::milliseconds timeout) {
-    if (pid_ <= 0) return 0;
-    static const std::regex kPort(R"((?:PORT |listening on [^ ]*:)(\d+))");
-    std::string seen;
-    auto end = std::chrono::steady_clock::now() + timeout;
-    int port = 0;
-    while (port == 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{out_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[4096];
+void ServerProcess::ReadAll() {
+    char buffer[65536];
+    for (;;) {
         ssize_t n = ::read(out_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.append(buffer, static_cast<size_t>(n));
-        std::smatch m;
-        if (std::regex_search(seen, m, kPort)) port = std::stoi(m[1]);
-    }
-    // From now on the output is only read away, so that a chatty server never blocks.
-    int fd = out_;
-    drain_ = std::thread([fd] {
-        char buffer[65536];
-        while (::read(fd, buffer, sizeof buffer) > 0) {
+        if (n < 0 && errno == EINTR) continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (n <= 0) {
+            closed_ = true;
+            changed_.notify_all();
+            return;
         }
+        std::string_view chunk(buffer, static_cast<size_t>(n));
+        if (head_.size() < kHeadBytes) {
+            size_t room = kHeadBytes - head_.size();
+            head_.append(chunk.substr(0, room));
+            chunk.remove_prefix(std::min(room, chunk.size()));
+        }
+        tail_.append(chunk);
+        if (tail_.size() > 2 * kTailBytes) tail_.erase(0, tail_.size() - kTailBytes);
+        changed_.notify_all();
+    }
+}
+
+std::string ServerProcess::KeptText() const {
+    return head_ + tail_;
+}
+
+int ServerProcess::WaitForPort(std::chrono::milliseconds timeout) {
+    static const std::regex kPort(R"((?:PORT |listening on [^ ]*:)(\d+))");
+    std::unique_lock<std::mutex> lock(mutex_);
+    int port = 0;
+    changed_.wait_for(lock, timeout, [&] {
+        std::smatch m;
+        if (std::regex_search(head_, m, kPort)) port = std::stoi(m[1]);
+        return port != 0 || closed_;
     });
     return port;
 }
 
+bool ServerProcess::WaitForLine(std::string_view fragment, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool seen = false;
+    changed_.wait_for(lock, timeout, [&] {
+        seen = KeptText().find(fragment) != std::string::npos;
+        return seen || closed_;
+    });
+    return seen;
+}
+
+std::optional<std::string> ServerProcess::Ended() const {
+    std::lock_guard<std::mutex> lock(processMutex_);
+    if (pid_ <= 0 || stopping_) return std::nullopt;
+    siginfo_t info{};
+    // WNOWAIT leaves the child to be reaped by Stop().
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != pid_)
+        return std::nullopt;
+    if (info.si_code == CLD_EXITED) return "exit status " + std::to_string(info.si_status);
+    return "killed by signal " + std::to_string(info.si_status);
+}
+
+std::string ServerProcess::LastLines(int lines) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string text = KeptText();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    size_t from = text.size();
+    for (int i = 0; i < lines && from != std::string::npos && from > 0; ++i)
+        from = text.rfind('\n', from - 1);
+    return from == std::string::npos ? text : text.substr(from + 1);
+}
+
 void ServerProcess::Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
+    pid_t pid;
+    {
+        std::lock_guard<std::mutex> lock(processMutex_);
+        if (pid_ <= 0) return;
+        pid = pid_;
+        stopping_ = true;
+        ::kill(pid, SIGTERM);
+    }
+    // A server that does not finish its stop in time is killed. The pid is reaped
+    // and forgotten under the lock, so a Kill() meanwhile never reaches another process.
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(processMutex_);
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) != 0) {
+                pid_ = -1;
+                return;
+            }
+            if (std::chrono::steady_clock::now() > limit) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                pid_ = -1;
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void ServerProcess::Kill() {
+    std::lock_guard<std::mutex> lock(processMutex_);
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
 }  // namespace bench

@@ -1,14 +1,20 @@
 #pragma once
 // A server under test run as a child process: started with its arguments, its
-// port read from its first lines of output ("PORT <n>" or "listening on
-// host:<n>"), the rest of its output drained so it never blocks, and ended by
-// its own pid.
+// output read all the time by a thread of its own (so that a chatty server never
+// blocks on a full pipe), its port taken from its first lines ("PORT <n>" or
+// "listening on host:<n>"), and ended by its own pid.
+//
+// Of the output it keeps the beginning (where the start-up lines are) and the
+// latest lines (what it said before it died), not everything a long run writes.
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,19 +22,48 @@ namespace bench {
 
 class ServerProcess {
   public:
-    ServerProcess(const std::string& program, const std::vector<std::string>& args);
+    // `extraEnv` ("NAME=value") is added to the inherited environment.
+    ServerProcess(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& extraEnv = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     // The port it listens on; 0 when it did not say within the timeout.
     int WaitForPort(std::chrono::milliseconds timeout);
+    // True once it wrote a line containing `fragment` (at any time since it
+    // started); false when it ended or the timeout passed first.
+    bool WaitForLine(std::string_view fragment, std::chrono::milliseconds timeout);
+
+    // How it ended ("exit status 2", "killed by signal 9") once it has, without
+    // reaping it; nullopt while it runs or after Stop(). Safe from any thread.
+    std::optional<std::string> Ended() const;
+    // Its last `lines` lines of output.
+    std::string LastLines(int lines) const;
+
+    // SIGTERM, then waits for the end.
     void Stop();
+    // SIGKILL at once, from any thread: what a bench does to a run it gives up,
+    // so that every client blocked on this server reads the end of its socket.
+    void Kill();
 
   private:
+    void ReadAll();
+    // The kept output; under mutex_.
+    std::string KeptText() const;
+
+    // The child's pid stays valid (its zombie unreaped) until Stop() reaps it
+    // under processMutex_, so Kill() and Ended() never reach another process.
+    mutable std::mutex processMutex_;
     pid_t pid_ = -1;
+    bool stopping_ = false;
     int out_ = -1;
-    std::thread drain_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string head_;  // the first bytes of output
+    std::string tail_;  // the latest bytes after the head
+    bool closed_ = false;
+    std::thread reader_;
 };
 
 }  // namespace bench
