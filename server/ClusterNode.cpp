@@ -4,6 +4,7 @@
 #include <future>
 
 #include "engine/Log.h"
+#include "server/cluster/ClusterScript.h"
 
 namespace server {
 namespace {
@@ -12,6 +13,15 @@ using Json = engine::Json;
 
 // How long Start waits for the bus's first subscription.
 constexpr std::chrono::seconds kSubscribeWait{10};
+
+// To the instance holding the player (KEYS[1] names it), on its channel
+// (ARGV[1] is the channels' common beginning): the number of instances that
+// received it, -1 when nobody holds the player.
+constexpr std::string_view kDeliver = R"lua(
+local holder = redis.call('GET', KEYS[1])
+if not holder then return -1 end
+return redis.call('PUBLISH', ARGV[1] .. holder, ARGV[2])
+)lua";
 
 std::string Text(const Json& value, const char* name) {
     auto it = value.find(name);
@@ -39,6 +49,13 @@ bool ClusterNode::Start(MatchMail mail, std::string& error) {
         return false;
     }
     if (!link_.Open(settings_.redis, error)) return false;
+    const unsigned threads = settings_.threads > 0 ? static_cast<unsigned>(settings_.threads)
+                                                   : std::thread::hardware_concurrency();
+    sendLinks_.clear();
+    for (unsigned i = 0; i < std::clamp(threads, 2u, 16u); ++i) {
+        sendLinks_.push_back(std::make_unique<cluster::RedisLink>());
+        if (!sendLinks_.back()->Open(settings_.redis, error)) return false;
+    }
     mail_ = std::move(mail);
     presence_.emplace(
         link_, *keys_, instance_,
@@ -127,10 +144,18 @@ void ClusterNode::Arrived(std::int64_t player, const std::string& text) {
     }
 }
 
+cluster::RedisLink& ClusterNode::SendLink() {
+    const size_t index = std::hash<std::thread::id>{}(std::this_thread::get_id());
+    return *sendLinks_[index % sendLinks_.size()];
+}
+
 bool ClusterNode::SendRequest(std::string_view owner, std::int64_t player, std::string_view code,
                               const Json& data) {
     const Json message = {{"k", "m"}, {"c", std::string(code)}, {"d", data}};
-    return bus_->Send(owner, player, message.dump());
+    const cluster::RedisReply reply =
+        SendLink().Command({"PUBLISH", keys_->InstanceChannel(owner),
+                            cluster::InstanceBus::Frame(player, message.dump())});
+    return reply.kind == cluster::RedisReply::Kind::Integer && reply.integer > 0;
 }
 
 void ClusterNode::TellMoved(std::int64_t player, std::string_view match) {
@@ -176,7 +201,10 @@ void ClusterNode::Released(std::int64_t player) {
 
 bool ClusterNode::Deliver(std::int64_t player, const Json& envelope) {
     const Json message = {{"k", "d"}, {"e", envelope}};
-    return bus_->SendToPlayer(*presence_, player, message.dump());
+    const cluster::RedisReply reply = cluster::RunScript(
+        SendLink(), kDeliver, {keys_->Player(player)},
+        {keys_->InstanceChannel(""), cluster::InstanceBus::Frame(player, message.dump())});
+    return reply.kind == cluster::RedisReply::Kind::Integer && reply.integer > 0;
 }
 
 }  // namespace server

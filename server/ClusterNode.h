@@ -15,6 +15,9 @@
 // the beat listeners (the matches' leases and the take-over of matches that a
 // stopped instance left).
 //
+// A message for a player held elsewhere is one script on Redis (find the
+// holding instance, publish on its channel): one round trip.
+//
 // What travels on the bus, as JSON after the player's id:
 //   {"k": "d", "e": envelope}            to the player's session here
 //   {"k": "x"}                           the player signed in elsewhere
@@ -25,6 +28,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -102,12 +106,19 @@ class ClusterNode : public PlayersElsewhere {
     void Beat();
     void BeatLoop();
     std::chrono::milliseconds BeatInterval() const;
+    // The link this thread sends its bus messages on.
+    cluster::RedisLink& SendLink();
 
     const ServerSettings& settings_;
     SessionHub& hub_;
     const std::string instance_;
     std::optional<cluster::ClusterKeys> keys_;
     cluster::RedisLink link_;
+    // The bus's messages go over several connections, one chosen by the sending
+    // thread: one connection would make every instance's thread wait for every
+    // other's round trip. A match sends under its lock and each send waits for
+    // Redis's answer, so one match's messages keep their order.
+    std::vector<std::unique_ptr<cluster::RedisLink>> sendLinks_;
     std::optional<cluster::Presence> presence_;
     std::optional<cluster::SharedQueue> queue_;
     std::optional<cluster::MatchOwnership> ownership_;

@@ -92,11 +92,22 @@ class MatchReferee {
     // rally is in play.
     RefereeAnswer Replay();
 
+    // The whole state, for whoever referees the match next (Load).
+    engine::Json Save() const;
+    // The referee Save wrote, or nullopt with `why` (naming the field) when
+    // `saved` is not one: a field missing, of another type or out of range;
+    // terms Create refuses; a score the rules never reach (a game in play
+    // that is already won, a service that does not follow from the points, a
+    // match over with no outcome or another one than its score gives).
+    static std::optional<MatchReferee> Load(const engine::Json& saved, std::string& why);
+
     const MatchTerms& Terms() const { return terms_; }
     // Home is the first player.
     const rules::MatchScore& Score() const { return score_; }
     // The rally in play or the next one, from 1; lets count as rallies.
     int Rally() const { return rally_; }
+    // Points won in the whole match, by rules::Side.
+    const std::array<int, 2>& TotalPoints() const { return totalPoints_; }
     bool RallyInPlay() const { return inPlay_; }
     bool Over() const { return outcome_.has_value(); }
     const std::optional<MatchOutcome>& Outcome() const { return outcome_; }
@@ -113,6 +124,10 @@ class MatchReferee {
     // Why `sender` may not report in this rally ("" when it may).
     std::string RefuseReport(std::string_view sender) const;
     RefereeAnswer Decide(rules::Side winner, std::string_view text);
+    // The match's outcome as its score stands, won by `winner`.
+    MatchOutcome OutcomeFor(rules::Side winner) const;
+    // Why a loaded state could not have been reached ("" when it could).
+    std::string Unreachable() const;
     engine::Json PointEnvelope(rules::Side winner, std::string_view text,
                                const rules::PointEnd& end) const;
 

@@ -73,7 +73,7 @@ void OnlineMatch::Start() {
         // A rematch: both phones know the opponent and load their lobbies first.
         engine::log::Info("match " + id_ + ": a rematch of " + seats_[1].id + " and " +
                           seats_[0].id + " waits for both lobbies");
-        return;
+        return Changed();
     }
     for (int seat = 0; seat < 2; ++seat) {
         const MatchSeat& other = seats_[Other(seat)];
@@ -82,6 +82,7 @@ void OnlineMatch::Start() {
                                   {{"id", other.id}, {"pp", other.picture}, {"un", other.name}}}}));
     }
     SendToss();
+    Changed();
 }
 
 void OnlineMatch::SendToss() {
@@ -98,13 +99,18 @@ void OnlineMatch::Toss(std::int64_t sender, const Json& data) {
     const std::string face = CoinShowsHead() ? "head" : "tail";
     tossWinner_ = call == face ? 0 : 1;
     stage_ = Stage::Choice;
-    tossed_ = MakeEnvelope("TSPR", {{"flag", "1"},
-                                    {"ID", seats_[tossWinner_].id},
-                                    {"rUserId", seats_[Other(tossWinner_)].id},
-                                    {"face", face}});
+    tossed_ = TossAnswer(tossWinner_, face);
     SendBoth(tossed_);
     // The computer player always serves when it may choose.
     if (seats_[tossWinner_].robot()) Chosen(tossWinner_, "service");
+    Changed();
+}
+
+Json OnlineMatch::TossAnswer(int winner, const std::string& face) const {
+    return MakeEnvelope("TSPR", {{"flag", "1"},
+                                 {"ID", seats_[winner].id},
+                                 {"rUserId", seats_[Other(winner)].id},
+                                 {"face", face}});
 }
 
 void OnlineMatch::Choose(std::int64_t sender, const Json& data) {
@@ -116,6 +122,7 @@ void OnlineMatch::Choose(std::int64_t sender, const Json& data) {
     if (select != "service" && select != "pass")
         return Refused(sender, "FINALTABLE", "a choice is service or pass");
     Chosen(*seat, select);
+    Changed();
 }
 
 void OnlineMatch::Chosen(int chooser, const std::string& select) {
@@ -129,6 +136,10 @@ void OnlineMatch::Chosen(int chooser, const std::string& select) {
         engine::log::Error("match " + id_ + " cannot start: " + why);
         return CallOff(Other(chooser));
     }
+    // Saved before the stakes move: whoever carries the match on from here
+    // makes the choice again, and the stakes' key makes a second hold a repeat.
+    chosen_ = select;
+    Changed();
     if (std::optional<int> short_ = HoldStakes()) {
         if (*short_ == kStorageFailed) {
             SendBoth(MakeEnvelope("NWCR", {{"ID", seats_[chooser].id}, {"flag", "0"}}));
@@ -142,6 +153,7 @@ void OnlineMatch::Chosen(int chooser, const std::string& select) {
         return CallOff(*short_);
     }
     stage_ = Stage::Playing;
+    stakesHeld_ = true;
     Json created = MakeEnvelope("GCR", {{"tournament", false},
                                         {"userDetail", Detail(0)},
                                         {"compUserDetail", Detail(1)},
@@ -169,7 +181,8 @@ std::optional<int> OnlineMatch::HoldStakes() {
             BankOutcome outcome = Bank::ApplyWithin(
                 db, {seats_[seat].account, -choice_.stake, 0, LedgerReason::Stake, "stake:" + id_},
                 now);
-            if (outcome.kind == BankOutcome::Kind::Applied)
+            // A repeat: held before, by this match's earlier owner.
+            if (outcome.done())
                 after[seat] = outcome.balances;
             else if (outcome.kind == BankOutcome::Kind::Failed)
                 failed = true;
@@ -222,6 +235,7 @@ void OnlineMatch::ClockRanOut(std::uint64_t generation) {
     ++clockGeneration_;
     SendBoth({{"en", "TIME_OUT"}});
     Decided(referee_->TimeOut(seats_[turn_].id));
+    Changed();
 }
 
 void OnlineMatch::Stroke(std::int64_t sender, const Json& data) {
@@ -253,12 +267,13 @@ void OnlineMatch::Stroke(std::int64_t sender, const Json& data) {
         return;
     }
     const bool serve = data.contains("FS");
-    if (serve && !referee_->ServeStruck(seats_[*seat].id))
-        Refused(sender, "CLR", "not this rally's serve");
+    const bool struck = serve && referee_->ServeStruck(seats_[*seat].id);
+    if (serve && !struck) Refused(sender, "CLR", "not this rally's serve");
     if (clockRunning_ ? striker == turn_ : serve && referee_->RallyInPlay()) {
         StopClock();
         StartClock(Other(striker));
     }
+    if (struck) Changed();  // a rally in play is replayed when a player comes back
 }
 
 void OnlineMatch::FinishedTurn(std::int64_t sender) {
@@ -274,6 +289,7 @@ void OnlineMatch::Point(std::int64_t sender, const Json& data) {
     RefereeAnswer answer = referee_->ReportPoint(seats_[*seat].id, data);
     if (!answer.decided()) return Refused(sender, "SLR", answer.refused);
     Decided(answer);
+    Changed();
 }
 
 void OnlineMatch::Let(std::int64_t sender) {
@@ -283,6 +299,7 @@ void OnlineMatch::Let(std::int64_t sender) {
     RefereeAnswer answer = referee_->ReportLet(seats_[*seat].id);
     if (!answer.decided()) return Refused(sender, "LET", answer.refused);
     Decided(answer);
+    Changed();
 }
 
 void OnlineMatch::Decided(const RefereeAnswer& answer) {
@@ -311,11 +328,13 @@ void OnlineMatch::Leave(std::int64_t sender) {
     if (!seat) return;
     Quit(*seat);
     Send(*seat, MakeEnvelope("PRCR"));
+    Changed();
 }
 
 void OnlineMatch::Forfeit(std::int64_t sender) {
     Lock lock(mutex_);
     if (std::optional<int> seat = SeatOf(sender)) Quit(*seat);
+    Changed();
 }
 
 void OnlineMatch::Home(std::int64_t sender) {
@@ -323,16 +342,21 @@ void OnlineMatch::Home(std::int64_t sender) {
     std::optional<int> seat = SeatOf(sender);
     if (!seat || stage_ != Stage::Over) return;
     Decline(*seat);
-    if (resultAnswered_[*seat]) return;
-    resultAnswered_[*seat] = true;
-    Send(*seat, MakeEnvelope("PRCR"));
+    if (!resultAnswered_[*seat]) {
+        resultAnswered_[*seat] = true;
+        Send(*seat, MakeEnvelope("PRCR"));
+    }
+    Changed();
 }
 
 void OnlineMatch::ConnectionLost(std::int64_t player) {
     Lock lock(mutex_);
     std::optional<int> seat = SeatOf(player);
     if (!seat) return;
-    if (stage_ == Stage::Over) return Decline(*seat);
+    if (stage_ == Stage::Over) {
+        Decline(*seat);
+        return Changed();
+    }
     StartAbsence(*seat);
 }
 
@@ -375,6 +399,7 @@ std::optional<Json> OnlineMatch::Rejoin(std::int64_t player) {
         resumeToss_[*seat] = true;
     }
     engine::log::Info("match " + id_ + ": player " + seats_[*seat].id + " is back");
+    Changed();
     return RejoinStateOf(*seat);
 }
 
@@ -408,7 +433,7 @@ void OnlineMatch::Ready(std::int64_t player) {
     if (!ready_[*seat]) {
         ready_[*seat] = true;
         if (ready_[Other(*seat)]) SendToss();
-        return;
+        return Changed();
     }
     // A toss that has begun, sent again to the player who came back to it.
     if (!resume || !ready_[Other(*seat)]) return;
@@ -437,9 +462,9 @@ bool OnlineMatch::AskRematch(std::int64_t sender) {
     }
     rematchAsked_[*seat] = true;
     Send(Other(*seat), MakeEnvelope("REMATCHR"));
-    if (!rematchAsked_[Other(*seat)]) return false;
-    rematched_ = true;
-    return true;
+    rematched_ = rematchAsked_[Other(*seat)];
+    Changed();
+    return rematched_;
 }
 
 void OnlineMatch::Decline(int seat) {
@@ -450,12 +475,17 @@ void OnlineMatch::Decline(int seat) {
 
 void OnlineMatch::Abandon() {
     Lock lock(mutex_);
-    if (stage_ != Stage::Playing) {
-        stage_ = Stage::Over;
-        return;
-    }
+    const bool running = stage_ == Stage::Playing;
     stage_ = Stage::Over;
     ++clockGeneration_;
+    refunded_ = running;
+    Changed();  // before the stakes move
+    if (!running) return;
+    GiveStakesBack();
+    engine::log::Info("match " + id_ + " ended undecided: the server stops, stakes given back");
+}
+
+void OnlineMatch::GiveStakesBack() {
     for (const MatchSeat& seat : seats_) {
         if (seat.robot()) continue;
         BankOutcome outcome = ports_.bank.Apply(
@@ -464,7 +494,6 @@ void OnlineMatch::Abandon() {
             engine::log::Error("match " + id_ + ": the stake of player " + seat.id +
                                " could not be given back");
     }
-    engine::log::Info("match " + id_ + " ended undecided: the server stops, stakes given back");
 }
 
 void OnlineMatch::RejoinWindowEnded(int seat, std::uint64_t generation) {
@@ -475,6 +504,7 @@ void OnlineMatch::RejoinWindowEnded(int seat, std::uint64_t generation) {
     else
         CallOff(seat);
     Decline(seat);
+    Changed();
 }
 
 void OnlineMatch::CallOff(int gone) {
@@ -484,6 +514,17 @@ void OnlineMatch::CallOff(int gone) {
     Send(Other(gone), MakeEnvelope("NWCR", {{"ID", seats_[gone].id}, {"flag", "0"}}));
     engine::log::Info("match " + id_ + " called off before it started (" + seats_[gone].id +
                       " is gone)");
+}
+
+// The pot is both stakes; against the computer player the house pays its half.
+std::optional<Balances> OnlineMatch::PayPot() {
+    const MatchSeat& winner = seats_[winner_];
+    if (winner.robot()) return std::nullopt;
+    BankOutcome outcome =
+        ports_.bank.Apply({winner.account, 2 * choice_.stake, 0, LedgerReason::Win, "win:" + id_});
+    if (outcome.done()) return outcome.balances;
+    engine::log::Error("match " + id_ + ": the pot could not be paid to player " + winner.id);
+    return std::nullopt;
 }
 
 void OnlineMatch::LostBy(int loser, bool leaving) {
@@ -503,17 +544,9 @@ void OnlineMatch::Finish(const MatchOutcome& outcome, MatchEndReason reason,
     finished_ = true;
     StopClock();
     const int winner = *SeatOfId(outcome.winner);
-    // The pot is both stakes; against the computer player the house pays its half.
-    std::optional<Balances> paid;
-    if (!seats_[winner].robot()) {
-        BankOutcome outcome = ports_.bank.Apply(
-            {seats_[winner].account, 2 * choice_.stake, 0, LedgerReason::Win, "win:" + id_});
-        if (outcome.done())
-            paid = outcome.balances;
-        else
-            engine::log::Error("match " + id_ + ": the pot could not be paid to player " +
-                               seats_[winner].id);
-    }
+    winner_ = winner;
+    Changed();  // before the pot moves
+    std::optional<Balances> paid = PayPot();
     for (int seat = 0; seat < 2; ++seat) {
         const MatchSeat& me = seats_[seat];
         const MatchSeat& other = seats_[Other(seat)];

@@ -32,6 +32,14 @@
 // match, leaves or whose connection goes declines it: whoever asked, or asks
 // afterwards, gets "REMATCHC".
 //
+// Another instance may carry a match on: the owner saves its snapshot after
+// each change (MatchPorts::saved: the start, the toss call, the choice, the
+// stakes held, each serve and decided rally, the end, the rematch asks and
+// declines, the result answered), and Resume rebuilds it from the last one.
+// Money moves only after the snapshot that says so was saved, and the bank's
+// request keys ("stake:<id>", "win:<id>", "refund:<id>") make a settlement a
+// successor does again a repeat that moves nothing.
+//
 // Who plays comes from the seats the server made, never from a message body.
 // Thread-safe: every entry locks the match; the two players' sessions and the
 // timers all come in here.
@@ -73,6 +81,10 @@ struct MatchPorts {
     Bank& bank;
     MatchTimers& timers;
     std::function<std::int64_t()> wallClock;  // unix seconds, for the ledger
+    // Told the match's snapshot after every change whoever carries the match on
+    // must know, in the order of the changes, with the match locked (so keep it
+    // short: a write to shared storage). Empty: nothing is saved.
+    std::function<void(const std::string& matchId, const engine::Json& snapshot)> saved = {};
 };
 
 class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
@@ -117,6 +129,28 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     // is given back (`refund`, key "refund:<match>").
     void Abandon();
 
+    // The match's state, for Resume on this or another instance:
+    //   "v" 1 (the form's version), "id", "seats" [{"account", "id", "name",
+    //   "picture", "pac"}, ...], "choice" {"games", "stake"}, "stage" ("toss",
+    //   "choice", "playing", "over"), "tossWinner" (seat or -1), "tossed" (the
+    //   "TSPR" sent, or null), "chosen" ("service", "pass" or ""), "stakesHeld",
+    //   "referee" (MatchReferee::Save, or null before the choice), "pointsWon"
+    //   [seat 0, seat 1], "winner" (seat or -1), "refunded", "finished",
+    //   "rematchAsked", "rematchDeclined" (by seat), "rematched",
+    //   "resultAnswered", "ready" (by seat).
+    // The shot clock and who is away are left out: a resumed match starts both.
+    engine::Json Snapshot() const;
+    // The match a Snapshot describes, carried on with `ports`; nullptr with
+    // `why` (naming the field) when `snapshot` is not one this version wrote
+    // or describes a match the game never reaches. A resumed match has no
+    // clock running and each human player is away from now, as if both
+    // connections had just gone (the rejoin window starts; a sign-in takes
+    // them back with Rejoin). A choice made but not known to be settled is
+    // settled now, as is the end of a match over; the bank's keys make either
+    // a repeat when its owner had done it. A match over keeps its result state.
+    static std::shared_ptr<OnlineMatch> Resume(MatchPorts ports, const engine::Json& snapshot,
+                                               std::string& why);
+
     const std::string& id() const { return id_; }
     const MatchSeat& seat(int index) const { return seats_[index]; }
     const MatchChoice& choice() const { return choice_; }
@@ -135,6 +169,7 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     void Refused(std::int64_t sender, std::string_view code, std::string_view why) const;
 
     void SendToss();
+    engine::Json TossAnswer(int winner, const std::string& face) const;
     void Chosen(int chooser, const std::string& select);
     // Both human stakes taken in one transaction; the seat that could not pay,
     // or kStorageFailed (nothing was taken).
@@ -152,11 +187,24 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     void LostBy(int loser, bool leaving);
     void CallOff(int gone);
     void Finish(const MatchOutcome& outcome, MatchEndReason reason, std::optional<int> leaver);
+    // The pot to winner_ (a human), the balances after it; nullopt when not paid.
+    std::optional<Balances> PayPot();
+    void GiveStakesBack();
     void StartAbsence(int seat);
     void RejoinWindowEnded(int seat, std::uint64_t generation);
     engine::Json RejoinStateOf(int seat) const;
     // The seat will not play a rematch: the other, if they asked, hears it.
     void Decline(int seat);
+
+    // The snapshot, the lock held.
+    engine::Json State() const;
+    // Saves the snapshot when it differs from the last one saved. Called at
+    // the end of each entry that may have changed it, and before money moves.
+    void Changed();
+    // Why the state read by Resume is not one the match reaches ("" when it is).
+    std::string Contradiction() const;
+    // After Resume: what the saved state left half done, then the absences.
+    void CarryOn();
 
     MatchPorts ports_;
     const std::string id_;
@@ -183,13 +231,19 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     std::array<bool, 2> ready_{true, true};
     std::array<bool, 2> resumeToss_{};
     engine::Json tossed_;  // the "TSPR" sent
+    std::string chosen_;   // the toss winner's "service" or "pass"
+    bool stakesHeld_ = false;
     std::array<bool, 2> resultAnswered_{};
+    // The end: the seat that won (-1: undecided), or the stakes given back.
+    int winner_ = -1;
+    bool refunded_ = false;
     // After the result: played to it (a rematch may follow), who asked, who
     // declined, and whether the rematch was agreed.
     bool finished_ = false;
     std::array<bool, 2> rematchAsked_{};
     std::array<bool, 2> rematchDeclined_{};
     bool rematched_ = false;
+    engine::Json lastSaved_;  // the snapshot saved last
 };
 
 }  // namespace server
