@@ -83,6 +83,14 @@ class TwoServers : public OnlinePlay {
         return !program.WaitForLine(fragment, limit).empty();
     }
 
+    // The cluster id instance `i` took at its start ("" before it joined).
+    std::string InstanceId(int i) {
+        const std::string joined = "cluster: instance ";
+        const std::string output = Instance(i).output();
+        const size_t at = output.find(joined);
+        return at == std::string::npos ? "" : output.substr(at + joined.size(), 16);
+    }
+
     // What both instances wrote, for a failure's message.
     std::string InstanceLogs() {
         return "-- instance 0:\n" + server.output() + "-- instance 1:\n" + second_.output();

@@ -211,12 +211,13 @@ TEST_F(ClusterEndToEnd, AnInstanceKilledMidMatchHasItTakenOverWhereBothPlayersRe
     AfterAPoint(a);
     if (HasFatalFailure()) return;
     ASSERT_EQ(Referee(), 0);
+    const std::string killed = InstanceId(0);
     Instance(0).Kill();
     a.Kill();
     b.Kill();
     // Once the killed instance's hold on the match has run out, the other one
     // carries it on; then both come back to it.
-    ASSERT_TRUE(Saw(Instance(1), " taken over from instance ", 60s)) << InstanceLogs();
+    ASSERT_TRUE(Saw(Instance(1), " taken over from instance " + killed, 60s)) << InstanceLogs();
     nettest::ChildProcess& a2 = StartGameOn(At(1), "first", kRejoinThenPlay);
     nettest::ChildProcess& b2 = StartGameOn(At(1), "second", kRejoinThenPlay);
     const std::vector<engine::Json> sa = Finished(a2, 420s, 3), sb = Finished(b2, 60s, 3);
@@ -242,9 +243,11 @@ TEST_F(ClusterEndToEnd, TheRefereeOfAMatchAcrossInstancesKilledHasItTakenOverByT
     nettest::ChildProcess& gone = referee == 0 ? a : b;
     nettest::ChildProcess& stays = referee == 0 ? b : a;
     const std::string goneName = referee == 0 ? "zero" : "one";
+    const std::string killed = InstanceId(referee);
     Instance(referee).Kill();
     gone.Kill();
-    ASSERT_TRUE(Saw(Instance(survivor), " taken over from instance ", 60s)) << InstanceLogs();
+    ASSERT_TRUE(Saw(Instance(survivor), " taken over from instance " + killed, 60s))
+        << InstanceLogs();
     nettest::ChildProcess& back = StartGameOn(At(survivor), goneName, kRejoinThenPlay);
     const std::vector<engine::Json> sBack = Finished(back, 420s, 3),
                                     sStays = Finished(stays, 60s, 2);
