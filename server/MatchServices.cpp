@@ -101,7 +101,16 @@ MatchSeat MatchServices::RobotSeat() {
 }
 
 MatchPorts MatchServices::Ports() {
-    return MatchPorts{settings_, hub_, storage_, bank_, *timers_, wallClock_};
+    MatchPorts ports{settings_, hub_, storage_, bank_, *timers_, wallClock_};
+    if (cluster_)
+        ports.saved = [node = cluster_](const std::string& id, const Json& snapshot) {
+            // With the owner's id, for the log of whoever takes it over.
+            const Json state = {{"owner", node->instance()}, {"match", snapshot}};
+            if (!node->ownership().SaveState(id, state.dump()))
+                engine::log::Error("cluster: match " + id +
+                                   ": its state was not saved (the lease is lost or Redis away)");
+        };
+    return ports;
 }
 
 std::shared_ptr<OnlineMatch> MatchServices::MakeMatch(MatchSeat first, MatchSeat second,

@@ -77,9 +77,7 @@ std::shared_ptr<OnlineMatch> MatchServices::TakeOver(const std::string& id) {
     std::shared_ptr<OnlineMatch> match;
     std::string previous;
     if (blob && blob->is_object() && blob->contains("match")) {
-#ifdef TT_HAVE_RESUME
         match = OnlineMatch::Resume(Ports(), (*blob)["match"], why);
-#endif
         auto owner = blob->find("owner");
         if (owner != blob->end() && owner->is_string()) previous = owner->get<std::string>();
     }

@@ -392,8 +392,11 @@ void OnlineMatch::CarryOn() {
         if (refunded_) GiveStakesBack();
         return;
     }
-    for (int seat = 0; seat < 2; ++seat)
-        if (!seats_[seat].robot()) StartAbsence(seat);
+    for (int seat = 0; seat < 2; ++seat) {
+        if (seats_[seat].robot()) continue;
+        StartAbsence(seat);
+        awaySinceResume_[seat] = true;
+    }
 }
 
 }  // namespace server

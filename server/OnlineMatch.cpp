@@ -382,6 +382,7 @@ std::optional<Json> OnlineMatch::Rejoin(std::int64_t player) {
     std::optional<int> seat = SeatOf(player);
     if (!seat || stage_ == Stage::Over) return std::nullopt;
     absent_[*seat] = false;
+    awaySinceResume_[*seat] = false;
     ++goneGeneration_[*seat];  // the window's task finds nothing to do
     if (stage_ == Stage::Playing) {
         // The rally the player walked out of is played again, by the same
@@ -499,10 +500,21 @@ void OnlineMatch::GiveStakesBack() {
 void OnlineMatch::RejoinWindowEnded(int seat, std::uint64_t generation) {
     Lock lock(mutex_);
     if (stage_ == Stage::Over || !absent_[seat] || generation != goneGeneration_[seat]) return;
-    if (stage_ == Stage::Playing)
+    if (stage_ == Stage::Playing && BothAwaySinceResume()) {
+        // Neither came back to a match carried on from a stopped instance: no
+        // one left first, so nobody loses; the stakes go back.
+        stage_ = Stage::Over;
+        StopClock();
+        refunded_ = stakesHeld_;
+        Changed();  // before the stakes move
+        if (refunded_) GiveStakesBack();
+        engine::log::Info("match " + id_ +
+                          " ended undecided: neither player came back after the take-over");
+    } else if (stage_ == Stage::Playing) {
         LostBy(seat, false);
-    else
+    } else {
         CallOff(seat);
+    }
     Decline(seat);
     Changed();
 }

@@ -225,6 +225,12 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     int clockRally_ = 0;  // the rally whose clock the start positions started
     // Absence: whether each player is away, and which absence's window runs.
     std::array<bool, 2> absent_{};
+    // Away since the match was taken over and not back since: when both still
+    // are as a window ends, nobody left first and the match ends undecided.
+    std::array<bool, 2> awaySinceResume_{};
+    bool BothAwaySinceResume() const {
+        return !robot_ && awaySinceResume_[0] && awaySinceResume_[1];
+    }
     std::array<std::uint64_t, 2> goneGeneration_{};
     // The toss: who is ready for it (a rematch's waits for both), who came
     // back to it and has not had it sent again, and the call's answer.

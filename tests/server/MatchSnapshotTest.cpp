@@ -175,13 +175,15 @@ TEST(MatchSnapshot, AMatchResumedMidGameGoesOnWithItsScoreAndServerAndPaysThePot
 }
 
 // Neither player signs in again: the rejoin windows, started at the resume,
-// end the match as they would any other, and its settlement happens once.
+// end the match, and its settlement happens once. Before the stakes are held
+// it is called off; in play between two humans nobody left first, so it ends
+// undecided with the stakes given back; the computer player's human loses.
 TEST(MatchSnapshot, AResumedMatchWhosePlayersNeverComeBackEndsWithTheRejoinWindow) {
     struct Case {
         const char* name;
         bool againstRobot;
         std::function<void(Snapshots&, OnlineMatch&)> upTo;  // from the start
-        bool called;  // off, nothing staked; else lost by the first seat
+        bool called;  // off, nothing staked; else undecided, or lost to the computer player
     };
     const Case cases[] = {
         {"at the toss", false, [](Snapshots&, OnlineMatch&) {}, true},
@@ -214,19 +216,23 @@ TEST(MatchSnapshot, AResumedMatchWhosePlayersNeverComeBackEndsWithTheRejoinWindo
         t.table.Advance(1);
         EXPECT_TRUE(resumed->Over());
         const Json end = resumed->Snapshot();
-        EXPECT_EQ(end["finished"], !c.called);
-        EXPECT_EQ(end["winner"], c.called ? -1 : 1);  // the first window to end is seat 0's
+        const bool undecided = !c.called && !c.againstRobot;
+        EXPECT_EQ(end["finished"], c.againstRobot);
+        EXPECT_EQ(end["refunded"], undecided);
+        EXPECT_EQ(end["winner"], c.againstRobot ? 1 : -1);
 
         using Rows = std::vector<std::pair<std::int64_t, std::string>>;
         const Rows stake = c.called ? Rows{} : Rows{{-kStake, "stake:" + kMatch}};
-        const Rows won = c.called || c.againstRobot ? Rows{} : Rows{{2 * kStake, "win:" + kMatch}};
+        const Rows refund = undecided ? Rows{{kStake, "refund:" + kMatch}} : Rows{};
+        EXPECT_EQ(t.table.Rows(t.a.id(), "refund"), refund);
         // A successor of the end settles it again: nothing moves.
         ASSERT_TRUE(t.Resume(t.saves.back(), false));
         EXPECT_EQ(t.table.Rows(t.a.id(), "stake"), stake);
         EXPECT_EQ(t.table.Rows(t.a.id(), "win"), Rows{});
         if (!c.againstRobot) {
             EXPECT_EQ(t.table.Rows(t.b.id(), "stake"), stake);
-            EXPECT_EQ(t.table.Rows(t.b.id(), "win"), won);
+            EXPECT_EQ(t.table.Rows(t.b.id(), "win"), Rows{});
+            EXPECT_EQ(t.table.Rows(t.b.id(), "refund"), refund);
         }
     }
 }
