@@ -171,12 +171,17 @@ std::optional<int> OnlineMatch::HoldStakes() {
     std::array<std::optional<Balances>, 2> after;
     std::optional<int> refused;
     bool failed = false;
+    // The accounts' rows are locked in the order of their ids, so that two
+    // transactions on the same two accounts never each wait for the other's.
+    const std::array<int, 2> order =
+        seats_[0].account <= seats_[1].account ? std::array{0, 1} : std::array{1, 0};
     bool committed = ports_.storage.Transaction([&](SqlConnection& connection) {
         SqlConnection* db = &connection;
         after = {};
         refused.reset();
         failed = false;
-        for (int seat = 0; seat < 2 && !refused && !failed; ++seat) {
+        for (const int seat : order) {
+            if (refused || failed) break;
             if (seats_[seat].robot()) continue;  // the house's stake is not taken
             BankOutcome outcome = Bank::ApplyWithin(
                 db, {seats_[seat].account, -choice_.stake, 0, LedgerReason::Stake, "stake:" + id_},

@@ -3,18 +3,22 @@
 // conversions, after a set number of answers. Started again on the same data,
 // every account's balance is still the sum of its ledger rows, every answered
 // conversion is kept, none is counted twice, and sending the whole stream
-// again pays each request id exactly once.
+// again pays each request id exactly once. On SQLite the books are the
+// server's file in its data folder; on PostgreSQL a database of the test's
+// own, where the kill leaves a transaction cut off for PostgreSQL to undo.
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "TempDir.h"
+#include "TestDatabase.h"
 #include "WireClient.h"
 #include "net/ChildProcess.h"
 #include "protocol/Envelope.h"
 #include "server/Bank.h"
 #include "server/SqlStatement.h"
+#include "server/Storage.h"
 
 namespace {
 
@@ -35,15 +39,16 @@ std::string Rid(int i) {
     return text;
 }
 
+// The program with its books in `database`: a SQLite file or a PostgreSQL address.
 class RunningServer {
   public:
-    explicit RunningServer(const std::string& dataDir) {
-        if (!program_.Start(
-                TT_SERVER_PROGRAM,
-                {"--plain", "--port", "0", "--threads", "2", "--data_dir", dataDir, "--aes_key",
-                 kKey, "--aes_iv", kIv, "--racket_price", std::to_string(kPrice),
-                 "--starting_coins", std::to_string(kPrice * kConversions + 5)}))
-            return;
+    RunningServer(const std::string& dataDir, const std::string& database) {
+        std::vector<std::string> args = {"--plain", "--port", "0", "--threads", "2"};
+        args.insert(args.end(), {"--data_dir", dataDir, "--database", database});
+        args.insert(args.end(), {"--aes_key", kKey, "--aes_iv", kIv});
+        args.insert(args.end(), {"--racket_price", std::to_string(kPrice), "--starting_coins",
+                                 std::to_string(kPrice * kConversions + 5)});
+        if (!program_.Start(TT_SERVER_PROGRAM, args)) return;
         // What it says before it listens includes the books' self check.
         while (auto line = program_.ReadLine()) {
             startLines_ += *line + "\n";
@@ -151,13 +156,17 @@ std::optional<SignedIn> Read(const std::optional<Json>& userData) {
     return s;
 }
 
-TEST(BankCrash, AKilledServerKeepsEveryAnsweredConversionAndPaysEachRequestOnce) {
+class BankCrashOnEachEngine : public servertest::OnEachEngine {};
+
+TEST_P(BankCrashOnEachEngine, AKilledServerKeepsEveryAnsweredConversionAndPaysEachRequestOnce) {
     testing_support::TempDir dir("bank-crash");
     const std::string data = dir / "data";
+    // Where the server keeps its books, and where they are read back.
+    const std::string books = postgres() ? database() : data + "/tt-server.db";
     SignedIn start;
     Conversions beforeKill;
     {
-        RunningServer server(data);
+        RunningServer server(data, books);
         ASSERT_GT(server.port(), 0) << server.startLines();
         Player player(server.port());
         player.Send("GuestSignup", {{"ult", "guest"},
@@ -181,7 +190,7 @@ TEST(BankCrash, AKilledServerKeepsEveryAnsweredConversionAndPaysEachRequestOnce)
     for (size_t i = 0; i < beforeKill.rackets.size(); ++i)
         EXPECT_EQ(beforeKill.rackets[i], start.rackets + static_cast<std::int64_t>(i) + 1);
 
-    RunningServer server(data);
+    RunningServer server(data, books);
     ASSERT_GT(server.port(), 0) << server.startLines();
     EXPECT_EQ(server.startLines().find("the ledger says"), std::string::npos)
         << server.startLines();
@@ -210,7 +219,7 @@ TEST(BankCrash, AKilledServerKeepsEveryAnsweredConversionAndPaysEachRequestOnce)
     EXPECT_EQ(server.program().Stop(), 0);
 
     server::Storage storage;
-    ASSERT_TRUE(storage.Open(data + "/tt-server.db"));
+    ASSERT_TRUE(storage.Open(books));
     server::Bank bank(storage, [] { return std::int64_t{0}; });
     EXPECT_TRUE(bank.Audit().empty());
     std::int64_t conversions = storage.With([&](server::SqlConnection* db) {
@@ -222,5 +231,7 @@ TEST(BankCrash, AKilledServerKeepsEveryAnsweredConversionAndPaysEachRequestOnce)
     });
     EXPECT_EQ(conversions, kConversions);
 }
+
+TT_ON_EACH_ENGINE(BankCrashOnEachEngine);
 
 }  // namespace

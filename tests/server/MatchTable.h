@@ -84,7 +84,9 @@ inline Json MatchSettings(const Json& extra = Json::object()) {
     return settings;
 }
 
-// The server with hand-driven match timers; `extra` settings over the match tests' own.
+// The server with hand-driven match timers; `extra` settings over the match
+// tests' own. Its "database" picks the engine (OnEachEngine::ServerOn); the
+// ledger is read back through the server's own storage on either.
 struct MatchTable {
     std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
     TestServer server;

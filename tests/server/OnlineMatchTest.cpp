@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "MatchTable.h"
+#include "TestDatabase.h"
 
 namespace {
 
 using namespace testing_support;
+
+// Every table on its engine: the server's SQLite file in its data folder, as
+// by default, or a PostgreSQL database of its own.
+class OnlineMatchOnEachEngine : public servertest::OnEachEngine {};
 
 // Waits until both phones have everything sent before: each asks something the
 // match answers to the asker alone ("FT" -> "FTR", during play).
@@ -28,8 +33,8 @@ std::vector<std::string> ReadUntilFtr(Player& p) {
     return codes;
 }
 
-TEST(OnlineMatch, BothPhonesSeeTheSameCoinAndTheSameMatchWithTheStakesHeld) {
-    MatchTable table;
+TEST_P(OnlineMatchOnEachEngine, BothPhonesSeeTheSameCoinAndTheSameMatchWithTheStakesHeld) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b");
     a.Play("3", "500");
     b.Play("3", "500");
@@ -77,8 +82,8 @@ TEST(OnlineMatch, BothPhonesSeeTheSameCoinAndTheSameMatchWithTheStakesHeld) {
     EXPECT_EQ(stakeA[0].second.rfind("stake:", 0), 0u);
 }
 
-TEST(OnlineMatch, StrokesReachBothPhonesAtTheTopLevelAndPassTheShotClock) {
-    MatchTable table;
+TEST_P(OnlineMatchOnEachEngine, StrokesReachBothPhonesAtTheTopLevelAndPassTheShotClock) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b");
     StartedMatch m = StartMatch(a, b);
     Player& server = *m.server;
@@ -133,8 +138,8 @@ TEST(OnlineMatch, StrokesReachBothPhonesAtTheTopLevelAndPassTheShotClock) {
     EXPECT_EQ(ReadUntilFtr(a), std::vector<std::string>{});
 }
 
-TEST(OnlineMatch, EachRallyIsDecidedOnceWhoeverReportsIt) {
-    MatchTable table;
+TEST_P(OnlineMatchOnEachEngine, EachRallyIsDecidedOnceWhoeverReportsIt) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b"), c(table, "device-c"), d(table, "device-d");
     StartedMatch m = StartMatch(a, b);
     StartedMatch other = StartMatch(c, d);
@@ -183,8 +188,8 @@ TEST(OnlineMatch, EachRallyIsDecidedOnceWhoeverReportsIt) {
               1);
 }
 
-TEST(OnlineMatch, PlayedToTheEndTheWinnerIsPaidOnce) {
-    MatchTable table;
+TEST_P(OnlineMatchOnEachEngine, PlayedToTheEndTheWinnerIsPaidOnce) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b");
     StartedMatch m = StartMatch(a, b);
     Player& winner = *m.receiver;  // the receiver wins every point
@@ -219,8 +224,8 @@ TEST(OnlineMatch, PlayedToTheEndTheWinnerIsPaidOnce) {
     EXPECT_TRUE(table.Rows(loser.id(), "win").empty());
 }
 
-TEST(OnlineMatch, AgainstTheComputerPlayerTheHumanReportsEveryPointAndWinsThePot) {
-    MatchTable table;
+TEST_P(OnlineMatchOnEachEngine, AgainstTheComputerPlayerTheHumanReportsEveryPointAndWinsThePot) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a");
     a.Play();
     table.Advance(kRobotWait);
@@ -259,5 +264,7 @@ TEST(OnlineMatch, AgainstTheComputerPlayerTheHumanReportsEveryPointAndWinsThePot
     EXPECT_EQ(a.Await("update_coins")["data"]["coins"], 1100);
     EXPECT_EQ(table.Rows(a.id(), "win").size(), 1u);
 }
+
+TT_ON_EACH_ENGINE(OnlineMatchOnEachEngine);
 
 }  // namespace

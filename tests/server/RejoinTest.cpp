@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "MatchTable.h"
+#include "TestDatabase.h"
 
 namespace {
 
 using namespace testing_support;
 using Codes = std::vector<std::string>;
+
+// Every table on its engine: the server's SQLite file in its data folder, as
+// by default, or a PostgreSQL database of its own.
+class RejoinOnEachEngine : public servertest::OnEachEngine {};
 
 enum class Away { ConnectionGone, Background, CutByAdministrator };
 constexpr Away kEveryWayAway[] = {Away::ConnectionGone, Away::Background, Away::CutByAdministrator};
@@ -64,10 +69,10 @@ Json ExpectedState(const Player& me, int myPoints, const Player& other, int othe
     return state;
 }
 
-TEST(Rejoin, APlayerBackWithinTheWindowGetsTheMatchAfterTheProfileAndPlaysOn) {
+TEST_P(RejoinOnEachEngine, APlayerBackWithinTheWindowGetsTheMatchAfterTheProfileAndPlaysOn) {
     for (Away how : kEveryWayAway) {
         SCOPED_TRACE(static_cast<int>(how));
-        MatchTable table;
+        MatchTable table(ServerOn());
         Player a(table, "device-a"), b(table, "device-b");
         StartedMatch m = StartMatch(a, b);
         Player& server = *m.server;
@@ -94,8 +99,8 @@ TEST(Rejoin, APlayerBackWithinTheWindowGetsTheMatchAfterTheProfileAndPlaysOn) {
     }
 }
 
-TEST(Rejoin, TheRallyAPlayerWalkedOutOfIsPlayedAgain) {
-    MatchTable table;
+TEST_P(RejoinOnEachEngine, TheRallyAPlayerWalkedOutOfIsPlayedAgain) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b");
     StartedMatch m = StartMatch(a, b);
     Player& server = *m.server;
@@ -117,8 +122,8 @@ TEST(Rejoin, TheRallyAPlayerWalkedOutOfIsPlayedAgain) {
     EXPECT_EQ(decided["o_score"], 0);
 }
 
-TEST(Rejoin, TheShotClockRunsWhileAPlayerIsAway) {
-    MatchTable table;
+TEST_P(RejoinOnEachEngine, TheShotClockRunsWhileAPlayerIsAway) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b");
     StartedMatch m = StartMatch(a, b);
     Player& server = *m.server;
@@ -141,10 +146,10 @@ TEST(Rejoin, TheShotClockRunsWhileAPlayerIsAway) {
     EXPECT_EQ(server.Drain(), Codes{});  // no rally was open: nothing to replay
 }
 
-TEST(Rejoin, APlayerBackAfterTheWindowHasLostAndRejoinsNothing) {
+TEST_P(RejoinOnEachEngine, APlayerBackAfterTheWindowHasLostAndRejoinsNothing) {
     for (Away how : kEveryWayAway) {
         SCOPED_TRACE(static_cast<int>(how));
-        MatchTable table;
+        MatchTable table(ServerOn());
         Player a(table, "device-a"), b(table, "device-b");
         StartedMatch m = StartMatch(a, b);
         GoAway(table, *m.receiver, how);
@@ -157,8 +162,8 @@ TEST(Rejoin, APlayerBackAfterTheWindowHasLostAndRejoinsNothing) {
     }
 }
 
-TEST(Rejoin, AgainstTheComputerPlayerTheRejoinedPhoneStartsTheReplayedRally) {
-    MatchTable table;
+TEST_P(RejoinOnEachEngine, AgainstTheComputerPlayerTheRejoinedPhoneStartsTheReplayedRally) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a");
     const std::string robot = StartRobotMatch(table, a);  // the computer player serves
     a.Send("CLR", StartPositions(a.id(), robot));
@@ -181,10 +186,10 @@ TEST(Rejoin, AgainstTheComputerPlayerTheRejoinedPhoneStartsTheReplayedRally) {
     EXPECT_EQ(a.got.back()["UID"], robot);
 }
 
-TEST(Rejoin, ATossComesBackOnceTheRejoinedLobbyIsUp) {
+TEST_P(RejoinOnEachEngine, ATossComesBackOnceTheRejoinedLobbyIsUp) {
     for (bool called : {false, true}) {
         SCOPED_TRACE(called ? "after the call" : "before the call");
-        MatchTable table;
+        MatchTable table(ServerOn());
         Player a(table, "device-a"), b(table, "device-b");
         a.Play();
         b.Play();
@@ -224,5 +229,7 @@ TEST(Rejoin, ATossComesBackOnceTheRejoinedLobbyIsUp) {
         }
     }
 }
+
+TT_ON_EACH_ENGINE(RejoinOnEachEngine);
 
 }  // namespace

@@ -10,11 +10,16 @@
 #include <functional>
 
 #include "MatchTable.h"
+#include "TestDatabase.h"
 
 namespace {
 
 using namespace testing_support;
 using Codes = std::vector<std::string>;
+
+// Every table on its engine: the server's SQLite file in its data folder, as
+// by default, or a PostgreSQL database of its own.
+class RematchOnEachEngine : public servertest::OnEachEngine {};
 
 // The ask as a phone writes it.
 Json Ask(const std::string& me, const std::string& other) {
@@ -41,8 +46,8 @@ Result PlayToResult(Player& a, Player& b) {
     return {m.receiver, m.server};
 }
 
-TEST(Rematch, BothAskAndTheNewMatchTossesOnceBothLobbiesAreUp) {
-    MatchTable table;
+TEST_P(RematchOnEachEngine, BothAskAndTheNewMatchTossesOnceBothLobbiesAreUp) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b");
     PlayToResult(a, b);  // a waited for b, so a called that toss
 
@@ -80,7 +85,7 @@ TEST(Rematch, BothAskAndTheNewMatchTossesOnceBothLobbiesAreUp) {
     EXPECT_EQ(PlayRally(winner, loser, loser)["tr"], 1);
 }
 
-TEST(Rematch, AnAskerHearsThatTheOtherWillNotPlayIt) {
+TEST_P(RematchOnEachEngine, AnAskerHearsThatTheOtherWillNotPlayIt) {
     struct Case {
         const char* move;
         std::function<void(Player&)> make;
@@ -107,7 +112,7 @@ TEST(Rematch, AnAskerHearsThatTheOtherWillNotPlayIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.move) + (c.beforeTheAsk ? ", then the ask" : " after the ask"));
-        MatchTable table;
+        MatchTable table(ServerOn());
         Player a(table, "device-a"), b(table, "device-b");
         PlayToResult(a, b);
         if (!c.beforeTheAsk) {
@@ -122,10 +127,10 @@ TEST(Rematch, AnAskerHearsThatTheOtherWillNotPlayIt) {
     }
 }
 
-TEST(Rematch, AMatchWonBecauseTheOtherWentHasNoRematch) {
+TEST_P(RematchOnEachEngine, AMatchWonBecauseTheOtherWentHasNoRematch) {
     for (bool left : {true, false}) {
         SCOPED_TRACE(left ? "left" : "gone for the rejoin window");
-        MatchTable table;
+        MatchTable table(ServerOn());
         Player a(table, "device-a"), b(table, "device-b");
         StartedMatch m = StartMatch(a, b);
         if (left) {
@@ -144,8 +149,8 @@ TEST(Rematch, AMatchWonBecauseTheOtherWentHasNoRematch) {
     }
 }
 
-TEST(Rematch, TheComputerPlayerPlaysNoRematch) {
-    MatchTable table;
+TEST_P(RematchOnEachEngine, TheComputerPlayerPlaysNoRematch) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a");
     const std::string robot = StartRobotMatch(table, a);
     for (int point = 1; point <= 11; ++point) {
@@ -161,8 +166,8 @@ TEST(Rematch, TheComputerPlayerPlaysNoRematch) {
     EXPECT_EQ(a.Drain(), Codes{"REFBATR"});  // and no new toss
 }
 
-TEST(Rematch, IdsInTheAskAreNotReadAndAnAskCountsOnce) {
-    MatchTable table;
+TEST_P(RematchOnEachEngine, IdsInTheAskAreNotReadAndAnAskCountsOnce) {
+    MatchTable table(ServerOn());
     Player a(table, "device-a"), b(table, "device-b"), c(table, "device-c"), d(table, "device-d"),
         e(table, "device-e");
     PlayToResult(a, b);
@@ -180,5 +185,7 @@ TEST(Rematch, IdsInTheAskAreNotReadAndAnAskCountsOnce) {
     EXPECT_EQ(b.Drain(), Codes{});
     for (Player* p : {&a, &c}) EXPECT_EQ(p->Drain(), Codes{}) << p->id();
 }
+
+TT_ON_EACH_ENGINE(RematchOnEachEngine);
 
 }  // namespace

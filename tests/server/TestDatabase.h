@@ -7,12 +7,16 @@
 //   class BankOnEachEngine : public servertest::OnEachEngine {};
 //   TEST_P(BankOnEachEngine, ...) { server::Storage s; ASSERT_TRUE(s.Open(database())); }
 //   TT_ON_EACH_ENGINE(BankOnEachEngine);
+//
+// A test of the in-process server (TestServer, MatchTable) gives it ServerOn()
+// as its settings; a test of the program passes database() as --database.
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
+#include "engine/Json.h"
 #include "server/SqlConnection.h"
 
 namespace clustertest {
@@ -44,8 +48,23 @@ class OnEachEngine : public testing::TestWithParam<server::SqlEngine> {
     const std::string& database() const { return database_; }
     bool postgres() const { return GetParam() == server::SqlEngine::PostgreSQL; }
 
+    // The settings of an in-process server on this engine, `extra` over them.
+    // SQLite adds nothing: the server keeps its file in its own data folder,
+    // as by default. PostgreSQL names database() the first time and a fresh
+    // database each time after, so that servers a test makes one after another
+    // never share their books.
+    engine::Json ServerOn(engine::Json extra = engine::Json::object()) {
+        if (!postgres()) return extra;
+        std::string skip, error;
+        extra["database"] = servedOnce_ ? FreshDatabase(GetParam(), skip, error) : database_;
+        EXPECT_TRUE(error.empty()) << error;
+        servedOnce_ = true;
+        return extra;
+    }
+
   private:
     std::string database_;
+    bool servedOnce_ = false;
 };
 
 }  // namespace servertest
