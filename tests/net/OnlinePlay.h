@@ -88,18 +88,32 @@ class OnlinePlay : public ::testing::Test {
         if (!root.empty()) std::filesystem::remove_all(root);
     }
 
+    // Where a game connects: a server's port and the development CA it trusts.
+    struct ServerAddress {
+        int port = 0;
+        std::string caFile;
+    };
+
     // Starts tt-server with `extra` switches; the same data folder (and so the
     // same CA, database and keys) every time.
     void StartServer(const std::vector<std::string>& extra = {}) {
+        StartServerAt(server, port, ServerData(), extra, caFile);
+    }
+    // Starts `program` as a tt-server on `serverPort` with its own `dataDir`
+    // (a second server beside the first shares their key and IV); `ca` is the
+    // development CA it made.
+    void StartServerAt(ChildProcess& program, int serverPort, const std::string& dataDir,
+                       const std::vector<std::string>& extra, std::string& ca) {
         const std::string settings = root + "/server.json";
         std::ofstream(settings) << engine::json::Print({{"aes_key", kKey}, {"aes_iv", kIv}});
-        std::vector<std::string> args = {"--settings=" + settings, "--port=" + std::to_string(port),
-                                         "--data_dir=" + ServerData()};
+        std::vector<std::string> args = {"--settings=" + settings,
+                                         "--port=" + std::to_string(serverPort),
+                                         "--data_dir=" + dataDir};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(server.Start(ServerBinary(), args));
-        std::string line = server.WaitForLine("development CA: ");
-        ASSERT_FALSE(line.empty()) << server.output();
-        caFile = line.substr(line.find("development CA: ") + 16);
+        ASSERT_TRUE(program.Start(ServerBinary(), args));
+        std::string line = program.WaitForLine("development CA: ");
+        ASSERT_FALSE(line.empty()) << program.output();
+        ca = line.substr(line.find("development CA: ") + 16);
     }
     void StopServer() { server.Stop(); }
     std::string ServerData() const { return root + "/server"; }
@@ -110,11 +124,18 @@ class OnlinePlay : public ::testing::Test {
     ChildProcess& StartGame(const std::string& name, const std::string& script,
                             const engine::Json& extra = engine::Json::object(),
                             const std::vector<std::string>& args = {}) {
+        return StartGameOn({port, caFile}, name, script, extra, args);
+    }
+    // The same, connecting to the server at `at`.
+    ChildProcess& StartGameOn(const ServerAddress& at, const std::string& name,
+                              const std::string& script,
+                              const engine::Json& extra = engine::Json::object(),
+                              const std::vector<std::string>& args = {}) {
         engine::Json settings = {
             {"server_type", 1},
             {"connection_type", 0},
-            {"web_config_url_dev", "https://localhost:" + std::to_string(port) + "/"},
-            {"socket_ca_file", caFile},
+            {"web_config_url_dev", "https://localhost:" + std::to_string(at.port) + "/"},
+            {"socket_ca_file", at.caFile},
             {"aes_key", kKey},
             {"aes_iv", kIv}};
         for (auto it = extra.begin(); it != extra.end(); ++it) settings[it.key()] = it.value();

@@ -2,12 +2,15 @@
 // The server's bank as its database holds it, read by end-to-end tests after
 // a run: each account's balance beside its ledger rows, so a test can check
 // that a match moved the stakes once and every balance is its ledger's sum.
+// Instances sharing a bank keep it in PostgreSQL: ReadPostgresBooks reads that.
 
 #include <sqlite3.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "server/cluster/PgConnection.h"
 
 namespace nettest {
 
@@ -62,6 +65,34 @@ inline std::map<std::string, AccountBook> ReadBooks(const std::string& databaseF
              book.rows.push_back(row);
          });
     sqlite3_close(db);
+    return books;
+}
+
+// The same from the PostgreSQL at `address` ("postgresql://..."); empty when it
+// cannot be reached or read. Both reads run in one transaction, so a server
+// still writing cannot put a balance and its rows out of step.
+inline std::map<std::string, AccountBook> ReadPostgresBooks(const std::string& address) {
+    std::map<std::string, AccountBook> books;
+    cluster::PgConnection db;
+    std::string error;
+    if (!db.Open(address, error)) return books;
+    cluster::PgResult accounts, ledger;
+    const cluster::PgResult read = db.Serializable([&] {
+        accounts = db.Exec("SELECT id, coins FROM accounts");
+        if (!accounts.ok()) return accounts;
+        ledger = db.Exec("SELECT account_id, reason, coins, request_key FROM ledger ORDER BY id");
+        return ledger;
+    });
+    if (!read.ok()) return books;
+    auto text = [](const cluster::PgValue& value) { return value.value_or(std::string()); };
+    for (const cluster::PgRow& row : accounts.rows)
+        books[text(row[0])].coins = std::stoll(text(row[1]));
+    for (const cluster::PgRow& row : ledger.rows) {
+        AccountBook& book = books[text(row[0])];
+        LedgerRow entry{text(row[1]), std::stoll(text(row[2])), text(row[3])};
+        book.ledgerCoins += entry.coins;
+        book.rows.push_back(entry);
+    }
     return books;
 }
 
