@@ -1,5 +1,6 @@
 #include "app/AutomationState.h"
 
+#include <chrono>
 #include <optional>
 
 #include "app/UiQuery.h"
@@ -22,6 +23,9 @@ namespace app {
 namespace {
 bool autoplay = false;
 constexpr float kOnlineReturnRate = 0.5f;
+// Taken while the program is loaded, before main(): the wall clock of the
+// whole process, start-up included.
+const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
 // The built-in player's part of an online toss: it calls "head" when asked
 // to call and serves when it has won, once each time the buttons come up, by
@@ -73,6 +77,19 @@ const char* TurnName(Turn t) {
 
 engine::Json Vector(engine::Vec3 v) {
     return engine::Json::array({v.x, v.y, v.z});
+}
+
+// How far time has run since the start: frames, game seconds (scaled by the
+// time scale), the seconds the frames were given (unscaled; with --fast 1/60
+// each) and wall seconds of the process. Any run's speed is one of the first
+// two over the last.
+engine::Json ClockJson() {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
+    return {{"frames", engine::Time::frameCount()},
+            {"gameSeconds", engine::Time::time()},
+            {"unscaledSeconds", engine::Time::realtimeSinceStartup()},
+            {"realSeconds", wall}};
 }
 
 // Where the match's objects stand on screen, in the 1280x720 reference space
@@ -130,6 +147,7 @@ engine::Json StateJson() {
     if (audio::SoundManager* sound = audio::SoundManager::Inst)
         s["sounds"] = {{"hit", sound->timesPlayed(audio::SoundManager::kRacketHit)},
                        {"bounce", sound->timesPlayed(audio::SoundManager::kBounce)}};
+    s["clock"] = ClockJson();
     s["autoplay"] = autoplay;
     if (TableTennisScene* match = TableTennisScene::Inst) s["view"] = MatchView(*match);
     return s;

@@ -11,8 +11,9 @@ class TableTennisScene;
 
 namespace app {
 
-// One JSON object: scene, GS.gameMode, the match settings and the rally state
-// (scores, games, turn, server, ball position).
+// One JSON object: scene, GS.gameMode, the match settings, the rally state
+// (scores, games, turn, server, ball position) and the clock ("clock": frames,
+// gameSeconds, unscaledSeconds, realSeconds since the start).
 engine::Json StateJson();
 
 std::vector<std::string> ExtraVisibleTexts();

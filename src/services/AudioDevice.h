@@ -5,7 +5,9 @@
 // machine without an audio device use the silent one. No SDL here, so the
 // game side (SoundManager) builds and runs without a front end.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,24 @@ struct AudioClip {
     }
 };
 
+// A clip known by its name and length before its samples exist: `make`
+// produces them (the synthesiser's work) when someone needs them. A device
+// that plays nothing never needs them.
+struct ClipSource {
+    std::string name;
+    int sampleRate = 44100;
+    int channels = 1;
+    std::size_t frames = 0;  // samples per channel of the made clip
+    std::function<AudioClip()> make;
+
+    float length() const {
+        if (sampleRate <= 0) return 0;
+        return static_cast<float>(frames) / static_cast<float>(sampleRate);
+    }
+    // A clip that is already made.
+    static ClipSource Ready(AudioClip clip);
+};
+
 enum class AudioSource { Music, Effects };
 
 class AudioDevice {
@@ -46,6 +66,15 @@ class AudioDevice {
     virtual bool IsMuted(AudioSource source) const = 0;
     virtual bool IsPlaying(AudioSource source) const = 0;
 };
+
+inline ClipSource ClipSource::Ready(AudioClip clip) {
+    ClipSource source{clip.name, clip.sampleRate, clip.channels, 0, {}};
+    if (clip.channels > 0)
+        source.frames = clip.samples.size() / static_cast<std::size_t>(clip.channels);
+    auto made = std::make_shared<const AudioClip>(std::move(clip));
+    source.make = [made] { return *made; };
+    return source;
+}
 
 // A device that accepts everything and plays nothing; it remembers what it was
 // told, so the game's state reads the same with or without sound.

@@ -12,12 +12,16 @@
 // after each clip length, and stops the music there when StopBG() was asked
 // for. PlayBG restarts the watcher and forgets an earlier StopBG.
 //
+// The clips come from a ClipLibrary: nothing is synthesised for the silent
+// device, and a device that plays gets each clip made once in the background.
+//
 // No SDL here: the sound reaches the platform through an AudioDevice.
 
 #include <vector>
 
 #include "engine/Object.h"
 #include "services/AudioDevice.h"
+#include "services/ClipLibrary.h"
 
 namespace engine {
 class Preferences;
@@ -36,6 +40,9 @@ class SoundManager : public engine::Object, public engine::Singleton<SoundManage
     static constexpr int kLobbyMusic = 1;
 
     // `device` must outlive the manager. `prefs` may be null (no store: sound on).
+    SoundManager(AudioDevice& device, engine::Preferences* prefs, std::vector<ClipSource> music,
+                 std::vector<ClipSource> effects);
+    // With clips that are made already.
     SoundManager(AudioDevice& device, engine::Preferences* prefs, std::vector<AudioClip> music,
                  std::vector<AudioClip> effects);
     // With the clips our synthesiser makes.
@@ -58,20 +65,23 @@ class SoundManager : public engine::Object, public engine::Singleton<SoundManage
     // automation's state reports the match's hit and bounce counts).
     int timesPlayed(int clipID) const;
 
-    const std::vector<AudioClip>& BG() const { return bg_; }
-    const std::vector<AudioClip>& SFX() const { return sfx_; }
+    // Names and lengths of the music and the effects, by clip number.
+    int BGCount() const { return bgCount_; }
+    int SFXCount() const { return clips_.size() - bgCount_; }
+    const ClipSource& BG(int clipID) const { return clips_.source(SFXCount() + clipID); }
+    const ClipSource& SFX(int clipID) const { return clips_.source(clipID); }
     int currentMusic() const { return currentMusic_; }
     bool musicWatcherRunning() const;
 
   private:
-    void LoadClips();
     void WatchMusic();
     bool SettingIsOn() const;
 
     AudioDevice& device_;
     engine::Preferences* prefs_;
-    std::vector<AudioClip> bg_, sfx_;
-    std::vector<AudioDevice::ClipHandle> bgHandles_, sfxHandles_;
+    int bgCount_;  // before clips_: it counts the music handed to clips_
+    // The effects first (the click is wanted soonest), then the music.
+    ClipLibrary clips_;
     std::vector<int> sfxPlays_;
     int currentMusic_ = -1;
 };

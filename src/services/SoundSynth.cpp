@@ -1,6 +1,7 @@
 #include "services/SoundSynth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -8,6 +9,8 @@ namespace audio {
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
+
+std::atomic<std::uint64_t> clipsSynthesised{0};
 
 // A small deterministic noise source (xorshift), the same on every machine.
 struct Noise {
@@ -35,11 +38,23 @@ float WaveValue(Wave w, double phase, Noise& noise) {
     return 0;
 }
 
+// The samples a tone covers in its clip, [first, first + count); none for a
+// tone that makes no sound. A clip's length follows from it without rendering.
+struct Span {
+    std::size_t first = 0, count = 0;
+    std::size_t end() const { return first + count; }
+};
+Span ToneSpan(const ToneRecipe& t, int rate) {
+    if (t.duration <= 0 || t.volume <= 0) return {};
+    return {static_cast<std::size_t>(std::max(0.f, t.start) * static_cast<float>(rate)),
+            static_cast<std::size_t>(t.duration * static_cast<float>(rate))};
+}
+
 void AddTone(std::vector<float>& out, const ToneRecipe& t, int rate, Noise& noise) {
-    if (t.duration <= 0 || t.volume <= 0) return;
-    auto first = static_cast<std::size_t>(std::max(0.f, t.start) * static_cast<float>(rate));
-    auto count = static_cast<std::size_t>(t.duration * static_cast<float>(rate));
-    if (out.size() < first + count) out.resize(first + count, 0.f);
+    const Span span = ToneSpan(t, rate);
+    if (span.count == 0) return;
+    const std::size_t first = span.first, count = span.count;
+    if (out.size() < span.end()) out.resize(span.end(), 0.f);
     const double f0 = t.frequency, f1 = t.endFrequency > 0 ? t.endFrequency : t.frequency;
     const float attack = std::max(t.attack, 1e-4f), decay = std::max(t.decay, 1e-4f);
     // Long tones (the music's pads) fade over their last quarter, short ones over 4 ms.
@@ -74,6 +89,7 @@ AudioClip ToClip(const char* name, const std::vector<float>& mix, int rate) {
 
 AudioClip RenderClip(const ClipRecipe& recipe, int sampleRate) {
     if (sampleRate <= 0) sampleRate = kSynthRate;
+    ++clipsSynthesised;
     std::vector<float> mix;
     Noise noise;
     for (const ToneRecipe& t : recipe.tones) AddTone(mix, t, sampleRate, noise);
@@ -143,9 +159,23 @@ const std::vector<ClipRecipe>& EffectRecipes() {
     return recipes;
 }
 
+std::vector<ClipSource> EffectSources(int sampleRate) {
+    if (sampleRate <= 0) sampleRate = kSynthRate;
+    std::vector<ClipSource> out;
+    for (const ClipRecipe& r : EffectRecipes()) {
+        std::size_t frames = 0;
+        for (const ToneRecipe& t : r.tones)
+            frames = std::max(frames, ToneSpan(t, sampleRate).end());
+        // The recipes live for the process, so the source may point at one.
+        out.push_back({r.name, sampleRate, 1, frames,
+                       [&r, sampleRate] { return RenderClip(r, sampleRate); }});
+    }
+    return out;
+}
+
 std::vector<AudioClip> MakeEffectClips(int sampleRate) {
     std::vector<AudioClip> out;
-    for (const ClipRecipe& r : EffectRecipes()) out.push_back(RenderClip(r, sampleRate));
+    for (const ClipSource& s : EffectSources(sampleRate)) out.push_back(s.make());
     return out;
 }
 
@@ -158,12 +188,25 @@ const float kChords[4][3] = {
     {196.00f, 246.94f, 293.66f},
 };
 
-AudioClip RenderMusic(const char* name, int bars, int rate, float tempo, float brightness) {
-    if (rate <= 0) rate = kSynthRate;
-    bars = std::clamp(bars, 1, 64);
-    const float beat = 60.f / tempo;
-    const float length = beat * 4.f * static_cast<float>(bars);
-    const auto total = static_cast<std::size_t>(length * static_cast<float>(rate));
+// One music loop: how it is played and how long it is.
+struct MusicRecipe {
+    const char* name;
+    int bars;
+    float tempo;       // beats per minute
+    float brightness;  // level of the arpeggio
+};
+
+std::size_t MusicFrames(int bars, int rate, float tempo) {
+    const float length = 60.f / tempo * 4.f * static_cast<float>(bars);
+    return static_cast<std::size_t>(length * static_cast<float>(rate));
+}
+
+// `rate` is positive and `recipe.bars` within 1..64 (MusicSource sees to it).
+AudioClip RenderMusic(const MusicRecipe& recipe, int rate) {
+    ++clipsSynthesised;
+    const int bars = recipe.bars;
+    const float beat = 60.f / recipe.tempo;
+    const std::size_t total = MusicFrames(bars, rate, recipe.tempo);
     std::vector<float> mix(total, 0.f);
     Noise noise;
     for (int bar = 0; bar < bars; ++bar) {
@@ -188,7 +231,7 @@ AudioClip RenderMusic(const char* name, int bars, int rate, float tempo, float b
                             0,
                             0.01f,
                             beat * 0.35f,
-                            0.07f * brightness};
+                            0.07f * recipe.brightness};
             AddTone(mix, note, rate, noise);
         }
     }
@@ -200,19 +243,38 @@ AudioClip RenderMusic(const char* name, int bars, int rate, float tempo, float b
         mix[i] *= g;
         mix[total - 1 - i] *= g;
     }
-    return ToClip(name, mix, rate);
+    return ToClip(recipe.name, mix, rate);
+}
+
+ClipSource MusicSource(MusicRecipe recipe, int rate) {
+    if (rate <= 0) rate = kSynthRate;
+    recipe.bars = std::clamp(recipe.bars, 1, 64);
+    return {recipe.name, rate, 1, MusicFrames(recipe.bars, rate, recipe.tempo),
+            [recipe, rate] { return RenderMusic(recipe, rate); }};
+}
+
+MusicRecipe MatchMusic(int bars) {
+    return {"match music", bars, 72.f, 1.f};
 }
 }  // namespace
 
 AudioClip MakeMusicLoop(int bars, int sampleRate) {
-    return RenderMusic("match music", bars, sampleRate, 72.f, 1.f);
+    return MusicSource(MatchMusic(bars), sampleRate).make();
+}
+
+std::vector<ClipSource> MusicSources(int sampleRate) {
+    return {MusicSource(MatchMusic(8), sampleRate),
+            MusicSource({"lobby music", 8, 66.f, 0.7f}, sampleRate)};
 }
 
 std::vector<AudioClip> MakeMusicClips(int sampleRate) {
     std::vector<AudioClip> out;
-    out.push_back(MakeMusicLoop(8, sampleRate));
-    out.push_back(RenderMusic("lobby music", 8, sampleRate, 66.f, 0.7f));
+    for (const ClipSource& s : MusicSources(sampleRate)) out.push_back(s.make());
     return out;
+}
+
+std::uint64_t ClipsSynthesised() {
+    return clipsSynthesised.load();
 }
 
 }  // namespace audio

@@ -1,51 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/services/Preferences.h"
+#include "recording_audio_device.h"
 #include "services/SoundManager.h"
+#include "services/SoundSynth.h"
 
 using namespace audio;
 
 namespace {
-// Records what the manager asks of the device.
-class RecordingDevice final : public AudioDevice {
-  public:
-    struct PlayCall {
-        AudioSource source;
-        ClipHandle clip;
-        bool loop;
-    };
-    bool available() const override { return true; }
-    ClipHandle Load(const AudioClip& clip) override {
-        names.push_back(clip.name);
-        return static_cast<ClipHandle>(names.size() - 1);
-    }
-    void Play(AudioSource s, ClipHandle clip, bool loop) override {
-        plays.push_back({s, clip, loop});
-        playing[Index(s)] = true;
-    }
-    void Stop(AudioSource s) override { playing[Index(s)] = false; }
-    void SetMuted(AudioSource s, bool m) override { muted[Index(s)] = m; }
-    bool IsMuted(AudioSource s) const override { return muted[Index(s)]; }
-    bool IsPlaying(AudioSource s) const override { return playing[Index(s)]; }
-
-    int EffectPlays() const {
-        int n = 0;
-        for (const PlayCall& p : plays) n += p.source == AudioSource::Effects;
-        return n;
-    }
-
-    std::vector<std::string> names;
-    std::vector<PlayCall> plays;
-    bool playing[2] = {false, false};
-    bool muted[2] = {false, false};
-
-  private:
-    static int Index(AudioSource s) { return s == AudioSource::Music ? 0 : 1; }
-};
+using sound_testing::RecordingDevice;
 
 AudioClip Clip(const char* name, float seconds) {
     AudioClip c;
@@ -60,7 +29,7 @@ std::vector<AudioClip> Music() {
 }
 std::vector<AudioClip> Effects() {
     std::vector<AudioClip> e;
-    for (int i = 0; i < 19; ++i) e.push_back(Clip("effect", 0.1f));
+    for (int i = 0; i < 19; ++i) e.push_back(Clip(("effect " + std::to_string(i)).c_str(), 0.1f));
     return e;
 }
 
@@ -98,7 +67,6 @@ TEST(SoundManager, FirstStartStoresSoundOnAndIsReachable) {
     EXPECT_TRUE(s.isON);
     EXPECT_FALSE(rig.device.muted[0]);
     EXPECT_FALSE(rig.device.muted[1]);
-    EXPECT_EQ(rig.device.names.size(), 2u + 19u);
     rig.sound.reset();
     EXPECT_EQ(SoundManager::Inst, nullptr);
 }
@@ -125,9 +93,8 @@ TEST(SoundManager, EffectsPlayOnTheEffectsSourceAndCutEachOther) {
     s.PlaySFX(SoundManager::kRacketHit);
     s.PlaySFX(SoundManager::kBounce);
     ASSERT_EQ(rig.device.plays.size(), 2u);
-    // Handles: music clips were loaded first (0, 1), then the effects (2 ...).
-    EXPECT_EQ(rig.device.plays[0].clip, 2 + 17);
-    EXPECT_EQ(rig.device.plays[1].clip, 2 + 18);
+    EXPECT_EQ(rig.device.NameOf(rig.device.plays[0]), "effect 17");
+    EXPECT_EQ(rig.device.NameOf(rig.device.plays[1]), "effect 18");
     for (const auto& p : rig.device.plays) {
         EXPECT_EQ(p.source, AudioSource::Effects);
         EXPECT_FALSE(p.loop);
@@ -276,10 +243,75 @@ TEST(SoundManager, GeneratedClipsFillBothLists) {
     engine::Runtime runtime;
     RecordingDevice device;
     SoundManager s(device, nullptr);
-    ASSERT_EQ(s.BG().size(), 2u);
-    ASSERT_GE(s.SFX().size(), 19u);
-    EXPECT_EQ(s.SFX()[SoundManager::kClick].name, "click");
-    EXPECT_EQ(s.SFX()[SoundManager::kRacketHit].name, "racket hit");
-    EXPECT_EQ(s.SFX()[SoundManager::kBounce].name, "bounce");
-    EXPECT_GT(s.BG()[SoundManager::kMatchMusic].length(), 10.f);
+    ASSERT_EQ(s.BGCount(), 2);
+    ASSERT_GE(s.SFXCount(), 19);
+    EXPECT_EQ(s.SFX(SoundManager::kClick).name, "click");
+    EXPECT_EQ(s.SFX(SoundManager::kRacketHit).name, "racket hit");
+    EXPECT_EQ(s.SFX(SoundManager::kBounce).name, "bounce");
+    EXPECT_GT(s.BG(SoundManager::kMatchMusic).length(), 10.f);
+}
+
+namespace {
+// Plays every effect and every music of the manager once.
+void PlayEverything(SoundManager& s) {
+    for (int i = 0; i < s.SFXCount(); ++i) s.PlaySFX(i);
+    for (int i = 0; i < s.BGCount(); ++i) s.PlayBG(i);
+}
+}  // namespace
+
+TEST(SoundManager, SilentDeviceGetsNoSoundSynthesised) {
+    engine::Runtime runtime;
+    auto device = MakeSilentAudioDevice();
+    const std::uint64_t before = ClipsSynthesised();
+    {
+        SoundManager s(*device, nullptr);
+        PlayEverything(s);
+        EXPECT_TRUE(device->IsPlaying(AudioSource::Music));
+        EXPECT_EQ(s.timesPlayed(SoundManager::kRacketHit), 1);
+        // The music's watcher still keeps the music's own length.
+        const float length = s.BG(s.BGCount() - 1).length();
+        ASSERT_GT(length, 10.f);
+        s.StopBG();
+        double now = 0;
+        for (; now < length - 0.1; now += 0.05) runtime.Frame(0.05f);
+        EXPECT_TRUE(device->IsPlaying(AudioSource::Music));
+        for (; now < length + 0.1; now += 0.05) runtime.Frame(0.05f);
+        EXPECT_FALSE(device->IsPlaying(AudioSource::Music));
+    }
+    EXPECT_EQ(ClipsSynthesised(), before);
+}
+
+TEST(SoundManager, PlayingDeviceGetsEverySoundMadeOnce) {
+    engine::Runtime runtime;
+    RecordingDevice device;
+    const std::uint64_t before = ClipsSynthesised();
+    std::vector<std::string> expected;
+    {
+        SoundManager s(device, nullptr);
+        for (int i = 0; i < s.SFXCount(); ++i) expected.push_back(s.SFX(i).name);
+        for (int i = 0; i < s.BGCount(); ++i) expected.push_back(s.BG(i).name);
+        // Some clips the worker made already, the rest the plays make; frames
+        // hand over whatever was made in between.
+        runtime.Frame(0.02f);
+        PlayEverything(s);
+        PlayEverything(s);
+        runtime.Frame(0.02f);
+        // Every play started its own clip, made in full.
+        ASSERT_EQ(device.plays.size(), 2 * expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(device.NameOf(device.plays[i]), expected[i]);
+        for (std::size_t i = 0; i < device.names.size(); ++i) {
+            SCOPED_TRACE(device.names[i]);
+            EXPECT_GT(device.sampleCounts[i], 0u);
+            const int id = static_cast<int>(
+                std::find(expected.begin(), expected.end(), device.names[i]) - expected.begin());
+            const ClipSource& source = id < s.SFXCount() ? s.SFX(id) : s.BG(id - s.SFXCount());
+            EXPECT_FLOAT_EQ(device.lengths[i], source.length());
+        }
+    }
+    EXPECT_EQ(ClipsSynthesised() - before, expected.size());
+    std::vector<std::string> loaded = device.names;
+    std::sort(loaded.begin(), loaded.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(loaded, expected);  // each clip handed over once
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "services/SoundSynth.h"
 
@@ -70,4 +72,30 @@ TEST(SoundSynth, EmptyOrBadRecipesGiveEmptyClips) {
     EXPECT_TRUE(RenderClip(empty).samples.empty());
     ClipRecipe silent{"silent", {{0, -1.f, Wave::Sine, 440, 0, 0.01f, 0.1f, 0.5f}}};
     EXPECT_TRUE(RenderClip(silent, -5).samples.empty());
+}
+
+TEST(SoundSynth, SourcesKnowNameAndLengthOfTheClipTheyMake) {
+    struct Case {
+        const char* list;
+        std::vector<ClipSource> sources;
+    };
+    Case cases[] = {{"effects", EffectSources()},
+                    {"effects at 8 kHz", EffectSources(8000)},
+                    {"effects at a bad rate", EffectSources(-1)},
+                    {"music at 8 kHz", MusicSources(8000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        ASSERT_FALSE(c.sources.empty());
+        for (const ClipSource& s : c.sources) {
+            SCOPED_TRACE(s.name);
+            const std::uint64_t before = ClipsSynthesised();
+            AudioClip clip = s.make();
+            EXPECT_EQ(ClipsSynthesised() - before, 1u);
+            EXPECT_EQ(clip.name, s.name);
+            EXPECT_EQ(clip.sampleRate, s.sampleRate);
+            EXPECT_EQ(clip.channels, s.channels);
+            EXPECT_EQ(clip.samples.size(), s.frames);
+            EXPECT_EQ(clip.length(), s.length());
+        }
+    }
 }
