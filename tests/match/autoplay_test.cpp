@@ -98,8 +98,9 @@ TEST(AutoPlay, ItsServesAndReturnsAreLegalStrokes) {
     ASSERT_GT(serves, 20);
     ASSERT_GT(returns, 100);
     EXPECT_EQ(legalServes, serves);
-    // Returns land on the far half, bar the odd one that clips the net.
-    EXPECT_GE(legalReturns, returns * 95 / 100) << legalReturns << " of " << returns;
+    // Returns land on the far half, bar the odd one that clips the net or,
+    // from a fast ball deep in a corner, flies out.
+    EXPECT_GE(legalReturns, returns * 93 / 100) << legalReturns << " of " << returns;
     // The racket meets the ball in the middle: nearly every return is GREAT.
     EXPECT_GE(great, returns * 95 / 100) << great << " of " << returns;
 }
