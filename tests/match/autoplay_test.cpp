@@ -154,6 +154,30 @@ TEST(AutoPlay, APlayerThatLetsEveryBallPassOnlyServes) {
     EXPECT_GT(m.player().stats().serves, 0);
 }
 
+// The perfect player gets to every ball it can return; the human-like one,
+// which sees the ball late and moves its hand at a person's speed, misses
+// some it could have reached.
+TEST(AutoPlay, AHumanLikePlayerIsTooLateForSomeBallsThePerfectOneReaches) {
+    struct Case {
+        bool humanLike;
+        bool late;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        int late = 0, returns = 0;
+        for (std::uint64_t seed : {1u, 2u}) {
+            AutoMatchRig m(
+                match_test::RigOptions{.games = 3, .seed = seed},
+                c.humanLike ? AutoPlayer::HumanLike(seed) : AutoPlayer::Options{.seed = seed});
+            LocalStrokeWatch watch;
+            ASSERT_TRUE(m.RunUntil([] { return Constant::game_stop; }, 20000, 1.f / 60));
+            late += m.player().stats().tooLate;
+            returns += watch.Count(false);
+        }
+        ASSERT_GT(returns, 50);
+        EXPECT_EQ(late > 0, c.late) << late;
+    }
+}
+
 TEST(AutoPlay, ASeededMatchReplaysExactly) {
     auto play = [](std::uint64_t seed) {
         AutoMatchRig m(match_test::RigOptions{.games = 1, .seed = seed},
