@@ -7,7 +7,9 @@
 // Decrypt: Base64 -> cipher bytes -> plain bytes -> UTF-8 text (a leading
 // byte-order mark is dropped, malformed sequences read as U+FFFD).
 //
-// Thread safety: the functions keep no shared state; any thread may call them.
+// Thread safety: the functions share no state between threads; each thread keeps
+// its own cipher contexts (the expanded key of the last key it used) and
+// buffers, so any thread may call them at any time.
 
 #include <string>
 #include <string_view>

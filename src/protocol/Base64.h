@@ -15,4 +15,8 @@ std::string EncodeBase64(std::string_view bytes);
 // unused bits of the last character are zero. Anything else is nullopt.
 std::optional<std::string> DecodeBase64(std::string_view text);
 
+// The same into `out` (its storage reused); false, and `out` unspecified, for
+// text that DecodeBase64 refuses.
+bool DecodeBase64Into(std::string_view text, std::string& out);
+
 }  // namespace protocol

@@ -95,9 +95,18 @@ std::optional<engine::Json> EnvelopeCodec::Open(const engine::Json& argument,
     };
     if (failure) *failure = OpenFailure::None;
     if (!argument.is_object()) return fail(OpenFailure::NotAnObject);
-    std::optional<std::string> text = engine::json::ReadText(argument, "data");
-    if (!text || text->empty()) return fail(OpenFailure::NoData);
-    CipherResult plain = cipher_.Decrypt(*text);
+    // The usual "data" is a string, read where it lies; any other value is read by
+    // the reading rule into a copy.
+    std::optional<std::string> printed;
+    std::string_view text;
+    auto data = argument.find("data");
+    if (data != argument.end() && data->is_string()) {
+        text = data->get_ref<const std::string&>();
+    } else if ((printed = engine::json::ReadText(argument, "data"))) {
+        text = *printed;
+    }
+    if (text.empty()) return fail(OpenFailure::NoData);
+    CipherResult plain = cipher_.Decrypt(text);
     if (!plain.ok()) {
         return fail(plain.fault == CipherFault::NotBase64 ? OpenFailure::NotBase64
                                                           : OpenFailure::NotDecryptable);

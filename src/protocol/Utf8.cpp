@@ -1,5 +1,8 @@
 #include "protocol/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace protocol {
 namespace {
 
@@ -33,32 +36,64 @@ size_t SequenceLength(std::string_view s, size_t at) {
     return length;
 }
 
+// The envelopes are nearly all ASCII JSON: eight bytes are tested at once while
+// none has its top bit set, and only the rest goes through SequenceLength.
+size_t AsciiRun(std::string_view s, size_t at) {
+    while (at + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + at, 8);
+        if (word & 0x8080808080808080ull) break;
+        at += 8;
+    }
+    while (at < s.size() && static_cast<unsigned char>(s[at]) < 0x80) ++at;
+    return at;
+}
+
+// The index of the first malformed byte at or after `at`, or s.size().
+size_t FirstMalformed(std::string_view s, size_t at) {
+    while (true) {
+        at = AsciiRun(s, at);
+        if (at == s.size()) return at;
+        size_t n = SequenceLength(s, at);
+        if (n == 0) return at;
+        at += n;
+    }
+}
+
+// Appends the repaired form of s from `at` on, which starts with a malformed byte.
+void AppendRepaired(std::string_view s, size_t at, std::string& out) {
+    while (at < s.size()) {
+        out += kReplacement;
+        size_t end = FirstMalformed(s, at + 1);
+        out.append(s.substr(at + 1, end - at - 1));
+        at = end;
+    }
+}
+
 }  // namespace
 
 std::string RepairUtf8(std::string_view bytes) {
+    size_t bad = FirstMalformed(bytes, 0);
     std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t n = SequenceLength(bytes, i);
-        if (n == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out.append(bytes.substr(i, n));
-            i += n;
-        }
-    }
+    if (bad == bytes.size()) return std::string(bytes);
+    out.reserve(bytes.size() + 8);
+    out.append(bytes.substr(0, bad));
+    AppendRepaired(bytes, bad, out);
     return out;
 }
 
+void RepairUtf8InPlace(std::string& text) {
+    size_t bad = FirstMalformed(text, 0);
+    if (bad == text.size()) return;
+    std::string out;
+    out.reserve(text.size() + 8);
+    out.append(text, 0, bad);
+    AppendRepaired(text, bad, out);
+    text = std::move(out);
+}
+
 bool IsValidUtf8(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-        size_t n = SequenceLength(bytes, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
+    return FirstMalformed(bytes, 0) == bytes.size();
 }
 
 std::string_view DropByteOrderMark(std::string_view text) {

@@ -11,6 +11,10 @@ namespace protocol {
 // lenient UTF-8 decoder reads it.
 std::string RepairUtf8(std::string_view bytes);
 
+// The same in place: well-formed text, the usual case, is read once and left as
+// it is.
+void RepairUtf8InPlace(std::string& text);
+
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 

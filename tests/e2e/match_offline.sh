@@ -11,7 +11,7 @@ rm -rf "$work" && mkdir -p "$work/data" || exit 2
     --script "$script" >"$work/stdout.txt" 2>"$work/stderr.txt"
 status=$?
 fail() {
-    echo "FAILED: $*"
+    echo "FAILED ($games games, seed $seed): $*"
     echo "--- answers"; cut -c1-400 "$work/stdout.txt"
     echo "--- log"; tail -n 40 "$work/stderr.txt"
     exit 1
@@ -33,8 +33,8 @@ expect() {  # expect WHAT ACTUAL WANTED
 }
 
 play_state=$(answer 1) play_ui=$(answer 2)
-pause_start=$(answer 3) pause_end=$(answer 4)
-end_state=$(answer 5) end_ui=$(answer 6)
+pause_start=$(answer 3) pause_settled=$(answer 4) pause_end=$(answer 5)
+end_state=$(answer 6) end_ui=$(answer 7)
 [ -n "$end_ui" ] || fail "missing answers"
 
 board="Canvas/HUD/HUDContent/ScoreBoard"
@@ -62,10 +62,20 @@ points=$(( $(field "$play_state" player_score) + $(field "$play_state" opp_score
 [ "$(field "$play_state" bounce)" -ge "$points" ] ||
     fail "$(field "$play_state" bounce) bounce sounds for $points points"
 
-# ---- the pause froze the match
-expect "ball during the pause" "$(ball "$pause_end")" "$(ball "$pause_start")"
-expect "points during the pause" "$(field "$pause_end" player_score):$(field "$pause_end" opp_score)" \
-    "$(field "$pause_start" player_score):$(field "$pause_start" opp_score)"
+# ---- the pause froze the match: no point is played, no rally starts or
+# ends, and the ball stands still. A pause during a rally holds the ball where
+# it was; one between two points lets the texts finish and the next rally's
+# ball be set up (real time), which then waits for the game to go on.
+score() { echo "$(field "$1" player_score):$(field "$1" opp_score)"; }
+expect "points during the pause" "$(score "$pause_end")" "$(score "$pause_start")"
+expect "points after the texts of the pause" "$(score "$pause_settled")" "$(score "$pause_start")"
+in_play=$(field "$pause_start" Game_start)
+expect "rally in play at the end of the pause" "$(field "$pause_end" Game_start)" "$in_play"
+expect "rally in play after the texts of the pause" "$(field "$pause_settled" Game_start)" "$in_play"
+expect "ball during the pause" "$(ball "$pause_end")" "$(ball "$pause_settled")"
+if [ "$in_play" = "true" ]; then
+    expect "ball in play during the pause" "$(ball "$pause_settled")" "$(ball "$pause_start")"
+fi
 
 # ---- the result against the rally state
 us=$(field "$end_state" playerwin_set) them=$(field "$end_state" oppwin_set)
@@ -97,5 +107,4 @@ totwin=$(pref TotWin) setwin=$(pref SetWin)
 if [ "$won" = "true" ]; then expect "TotWin" "${totwin:-0}" 1; else expect "TotWin" "${totwin:-0}" 0; fi
 expect "SetWin" "${setwin:-0}" "$us"
 
-grep -q 'Scene "Menu" loaded' "$work/stderr.txt" || true
 echo "ok: offline match of $games game(s), seed $seed: $us-$them, last game $mine:$theirs"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "protocol/AesCipher.h"
 #include "protocol/Base64.h"
 
@@ -102,6 +105,37 @@ TEST(AesCipher, DecryptDropsAByteOrderMarkAndRepairsBadUtf8) {
     EXPECT_EQ(AesCipher::AESDecrypt(withBom.text, kKey, kIv).text, "{}");
     auto badUtf8 = AesCipher::AESEncrypt("a\xFF", kKey, kIv);
     EXPECT_EQ(AesCipher::AESDecrypt(badUtf8.text, kKey, kIv).text, "a\xEF\xBF\xBD");
+}
+
+// Each thread keeps its contexts keyed between messages: another key, a refused
+// message or another thread in between must not change any answer.
+TEST(AesCipher, KnownAnswersHoldAcrossKeysRefusalsAndThreads) {
+    const std::string otherKey = "another-key-for-tests-0123456789";
+    auto checkAll = [&] {
+        bool held = true;
+        for (const auto& k : kKnown) {
+            held = held && AesCipher::AESEncrypt(k.plain, kKey, kIv).text == k.cipher;
+            auto foreign = AesCipher::AESEncrypt(k.plain, otherKey, kIv);
+            held = held && AesCipher::AESDecrypt(foreign.text, otherKey, kIv).text == k.plain;
+            held = held && !AesCipher::AESDecrypt(foreign.text, kKey, kIv).ok();
+            held = held && AesCipher::AESDecrypt(k.cipher, kKey, kIv).text == k.plain;
+            held =
+                held && AesCipher::AESEncrypt(k.plain, kKey, "iv-tests-only-17").text != k.cipher;
+        }
+        return held;
+    };
+    EXPECT_TRUE(checkAll());
+    std::vector<char> held(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < held.size(); ++t) {
+        threads.emplace_back([&, t] {
+            bool all = true;
+            for (int round = 0; round < 50; ++round) all = all && checkAll();
+            held[t] = all;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (char h : held) EXPECT_TRUE(h);
 }
 
 TEST(AesCipher, InstanceUsesItsKeyAndReportsValidity) {

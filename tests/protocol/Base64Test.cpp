@@ -55,4 +55,33 @@ TEST(Base64, RefusesMalformedText) {
     for (const char* text : bad) EXPECT_FALSE(protocol::DecodeBase64(text).has_value()) << text;
 }
 
+// The decoder checks a whole text at once; a fault deep inside a long text or in
+// its last group must still be found.
+TEST(Base64, RefusesAFaultAnywhereInALongText) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 7);
+    const std::string good = protocol::EncodeBase64(bytes);
+    for (size_t at : {size_t{0}, size_t{1}, good.size() / 2, good.size() - 5, good.size() - 1}) {
+        for (char bad : {'=', '-', '\n', ' ', '\0', '\x80'}) {
+            // A final "=" can make a well-formed text of its own.
+            if (bad == '=' && at == good.size() - 1) continue;
+            std::string text = good;
+            text[at] = bad;
+            EXPECT_FALSE(protocol::DecodeBase64(text).has_value()) << at << " " << int(bad);
+        }
+    }
+}
+
+TEST(Base64, RoundTripsEveryLengthAndReusesTheBuffer) {
+    std::string out = "left over from an earlier message";
+    for (size_t length = 0; length < 70; ++length) {
+        std::string bytes;
+        for (size_t i = 0; i < length; ++i) bytes += static_cast<char>(255 - i * 13);
+        std::string text = protocol::EncodeBase64(bytes);
+        EXPECT_EQ(text.size(), (length + 2) / 3 * 4);
+        ASSERT_TRUE(protocol::DecodeBase64Into(text, out)) << text;
+        EXPECT_EQ(out, bytes);
+    }
+}
+
 }  // namespace
