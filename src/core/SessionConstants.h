@@ -56,7 +56,9 @@ struct SessionConstants {
     static inline Picture DefaultCountry{};
     static inline std::string DVCInfo;
     static inline std::string OSInfo;
-    // The computer opponent's strength, 1 to 10; set by the server's "config".
+    // The computer opponent's strength, 1 (weakest) to 10 (strongest), online
+    // and offline; set by the server's "config" ("Robot_speed"), 5 until one
+    // has arrived.
     static inline int robot_speed = 5;
 
     // Where pictures without "https" are fetched from; set by the configuration

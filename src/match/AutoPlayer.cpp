@@ -52,6 +52,16 @@ AutoPlayer::AutoPlayer(MatchScene& scene, Options options)
 
 AutoPlayer::~AutoPlayer() = default;
 
+AutoPlayer::Options AutoPlayer::HumanLike(std::uint64_t seed) {
+    Options o;
+    o.seed = seed;
+    o.reactionTime = 0.35f;
+    o.handSpeed = 5.5f;
+    o.aimError = 1.4f;
+    o.timingError = 0.12f;
+    return o;
+}
+
 // ---- each frame ------------------------------------------------------------------------
 
 void AutoPlayer::Act() {
@@ -78,6 +88,7 @@ void AutoPlayer::Act() {
 void AutoPlayer::CountStroke() {
     // Only a local stroke hands the turn to the opponent during a rally.
     const bool playerTurn = Constant::Game_start && Constant::turn == Turn::Player_turn;
+    if (playerTurn && !lastPlayerTurn_) turnSince_ = engine::Time::fixedTime();
     if (lastPlayerTurn_ && Constant::Game_start && Constant::turn == Turn::Opp_turn) {
         if (lastFirstHit_)
             ++stats_.serves;
@@ -142,6 +153,8 @@ void AutoPlayer::Return() {
         if (down_) Up();
         return;
     }
+    // Not seen yet: the opponent's stroke was a moment ago.
+    if (engine::Time::fixedTime() < turnSince_ + options_.reactionTime) return;
     if (watching_ && OffForecast(b)) {
         ++stats_.replans;
         Forget();
@@ -205,6 +218,10 @@ std::optional<AutoPlayer::Plan> AutoPlayer::FindStroke(const AutoForecast::Path&
     const int strikerBounces = Constant::first_serve_success ? 1 : 0;
     const int n = static_cast<int>(path.points.size());
 
+    const float dt = engine::Time::fixedDeltaTime();
+    const Vec3 racket = scene_.localRacket().position();
+    bool late = false;
+
     int best = -1;
     float bestHeight = 0;
     for (int k = std::max(lead, 1); k < n; ++k) {
@@ -220,12 +237,20 @@ std::optional<AutoPlayer::Plan> AutoPlayer::FindStroke(const AutoForecast::Path&
         const float racketX = p.x + kReach - 0.5f * advance;
         if (racketX > kRacketFar || racketX < kRacketNear) continue;
         if (std::fabs(p.z) > kRacketSide - 0.1f) continue;
+        if (options_.handSpeed > 0 &&
+            engine::Distance(racket, {racketX, racket.y, p.z}) > options_.handSpeed * k * dt) {
+            late = true;
+            continue;
+        }
         if (best < 0 || p.y > bestHeight) {
             best = k;
             bestHeight = p.y;
         }
     }
-    if (best < 0) return std::nullopt;
+    if (best < 0) {
+        stats_.tooLate += late;
+        return std::nullopt;
+    }
 
     const Vec3 p = path.points[best];
     const Vec3 before = path.points[best - 1];
@@ -234,12 +259,12 @@ std::optional<AutoPlayer::Plan> AutoPlayer::FindStroke(const AutoForecast::Path&
     plan.strikeStep = best;
     // The racket's front edge of reach lies between the ball's last two
     // positions, so the stroke comes at the planned step and not before.
-    const float racketX = p.x + kReach - 0.5f * (p.x - before.x);
+    const float racketX = p.x + kReach - 0.5f * (p.x - before.x) + Jitter(options_.timingError);
     plan.place = {racketX, surfaceTop_, p.z / SwipeDetection::kSideGain};
 
     // The stroke's direction is the drag's forward part (fixed) and its
     // sideways part: pick the sideways part that sends the ball to the aim.
-    const float aimZ = Uniform(-options_.aimSpread, options_.aimSpread);
+    const float aimZ = Uniform(-options_.aimSpread, options_.aimSpread) + Jitter(options_.aimError);
     const float side = std::clamp(aimZ - p.z, -kMaxSideAim, kMaxSideAim);
     const float reach = std::max(engine::Distance(p, kFarMiddle), 1.f);
     const float u = std::clamp(side / reach, -0.9f, 0.9f);
@@ -271,6 +296,11 @@ void AutoPlayer::MoveTo(float x, float z) {
 void AutoPlayer::Up() {
     engine::Input::InjectPointerUp(finger_);
     down_ = false;
+}
+
+float AutoPlayer::Jitter(float most) {
+    // No draw for the perfect player: its seeded play stays as it was.
+    return most > 0 ? Uniform(-most, most) : 0.f;
 }
 
 float AutoPlayer::Uniform(float lo, float hi) {

@@ -21,6 +21,12 @@
 //             into the net) is left alone. When the ball leaves the forecast
 //             (a serve's speed-up, a net ball) it forecasts again.
 //
+// By default it plays perfectly: it sees the ball at once, its racket is
+// where it wants it the moment it wants it, and it aims where it means to.
+// The human-like options give it a reaction time, a hand that takes time to
+// get to the ball (a fast ball into a far corner is missed) and an aim and a
+// placement that stray, so that it loses points by its own errors.
+//
 // While the app is in the background it plays nothing (lifts its finger), as
 // nobody can touch a game that is not on screen.
 //
@@ -55,7 +61,21 @@ class AutoPlayer : public engine::Object {
         // The share of the balls it could return that it does return; the
         // others it lets pass (a weaker player, for matches either side wins).
         float returnRate = 1.f;
+
+        // A person's limits; all 0 is the perfect player, the default.
+        // Game seconds after the opponent's stroke before it looks at the ball.
+        float reactionTime = 0;
+        // How fast the finger carries the racket to the stroke, units per
+        // game second; 0: at once. A stroke it cannot get to in time is missed.
+        float handSpeed = 0;
+        // The aim's sideways error: up to this much either side of the aim point.
+        float aimError = 0;
+        // The racket's placement error along the ball's path, either way.
+        float timingError = 0;
     };
+    // A player with a person's reaction time, hand speed and aim: it misses
+    // fast balls into the corners and sometimes aims wide.
+    static Options HumanLike(std::uint64_t seed);
     // What it has done, for tests and the benchmark's report.
     struct Stats {
         int serves = 0;     // local serves struck
@@ -64,6 +84,7 @@ class AutoPlayer : public engine::Object {
         int replans = 0;    // forecasts made again when the ball left the path
         int leftAlone = 0;  // forecasts that found no legal stroke
         int declined = 0;   // balls let pass on purpose (returnRate)
+        int tooLate = 0;    // strokes found that the hand could not get to in time
     };
 
     // The farthest the forecast looks ahead, in physics steps.
@@ -108,6 +129,8 @@ class AutoPlayer : public engine::Object {
 
     // Own generator: splitmix64.
     float Uniform(float lo, float hi);
+    // Uniform in [-most, most]; 0 without a draw when most is 0.
+    float Jitter(float most);
 
     MatchScene& scene_;
     Options options_;
@@ -131,7 +154,9 @@ class AutoPlayer : public engine::Object {
     float serveZ_ = 0;
     int serveWait_ = 0;
 
-    // Whose turn it was at the last frame, to count strokes.
+    // Whose turn it was at the last frame, to count strokes, and when the
+    // turn last came to the local side.
     bool lastPlayerTurn_ = false;
+    double turnSince_ = 0;
     bool lastFirstHit_ = false;
 };

@@ -1,6 +1,7 @@
 // The opponent's side of the ball: the reach test with the chase after the
 // bounce, the robot's aim and swing, the opponent's stroke and the staging of
 // a stroke reported by the other phone.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,18 +10,49 @@
 #include "match/Ball.h"
 #include "match/BasicStuff.h"
 #include "match/Constant.h"
+#include "match/MatchScene.h"
+#include "match/MatchSettings.h"
 #include "match/PlayingScript.h"
+#include "match/RobotStrength.h"
 #include "match/TennisBallHitSelection.h"
 
 namespace {
 
 using engine::Vec3;
 
+constexpr float kFlattestReturn = 14.f;
+constexpr float kNetRoom = 0.25f;
+
 void Move(Vec3 end, engine::RoutineHandle* keep = nullptr) {
     PlayingScript* ps = PlayingScript::Inst;
     if (!ps || !ps->Opp_user) return;
     engine::RoutineHandle h = ps->MoveObject(*ps->Opp_user, ps->Opp_user->position(), end);
     if (keep) *keep = h;
+}
+
+// Whether a launch from `from` passes over the net with room to spare (the
+// flight's own drag makes it a little lower than this drag-free arc).
+bool ClearsTheNet(Vec3 from, Vec3 v, float gravity) {
+    if (from.x >= 0 || !(v.x > 0)) return true;
+    const MatchSettings court = MatchScene::Inst ? MatchScene::Inst->settings() : MatchSettings{};
+    const float t = -from.x / v.x;
+    const float y = from.y + v.y * t - 0.5f * gravity * t * t;
+    return y > court.tableTop + court.netHeight + court.ballRadius + kNetRoom;
+}
+
+// The robot's launch: the stroke's elevation, flatter (faster) on its returns
+// the stronger it is, but never so flat that it would not clear the net.
+Vec3 RobotLaunch(Vec3 from, Vec3 direction) {
+    const float g = TennisBallHitSelection::Gravity();
+    const float angle = TennisBallHitSelection::GetBallThrowAngle();
+    if (!Constant::First_Hit && Constant::is_Robot) {
+        for (float a = std::max(angle - robot::Current().flatter, kFlattestReturn); a < angle;
+             ++a) {
+            const Vec3 v = BasicStuff::GetDirectionVector(direction, a, g);
+            if (ClearsTheNet(from, v, g)) return v;
+        }
+    }
+    return BasicStuff::GetDirectionVector(direction, angle, g);
 }
 
 }  // namespace
@@ -35,8 +67,12 @@ bool Ball::CheckOppBallhit() {
         engine::log::Info("Target Position :" + engine::json::FormatVec3(m));
         if (!(Constant::first_serve_success && Constant::net_hit)) Move({m.x, 2.1f, m.z}, &oppmove);
     }
+    if (!RemoteOpponent()) {
+        // A weaker robot reaches less far to the side.
+        const float side = Constant::is_Robot ? robot::Current().reach : 1.f;
+        return InOppReach(b, o) && std::fabs(b.z - o.z) <= side;
+    }
     const bool reach = InOppReach(b, o);
-    if (!RemoteOpponent()) return reach;
     if (!Constant::OppNormalhit) return false;
     if (reach) return true;
     // The ball has come as far as the point where the other phone struck it
@@ -94,10 +130,16 @@ Vec3 Ball::SetTheDirectionOPP() {
     if (Constant::First_Hit) {
         X = -2.5f;
         Z = engine::Random::Range(-0.5f, 0.5f);
-    } else {
+    } else if (!Constant::is_Robot) {
         Z = engine::Random::Range(-1.5f, 1.5f);
-        const int r = BasicStuff::GiveRandomNumber(0, 10);
-        if (r <= Constant::robot_speed && Constant::is_Robot) {
+        if (OppSwing) Z += SwingSpeed / 10;
+    } else {
+        // On target: deep and towards a side line, the stronger the nearer.
+        const robot::Strength& strength = robot::Current();
+        X = strength.depth;
+        Z = engine::Random::Range(strength.sideFrom, strength.sideTo);
+        if (BasicStuff::GiveRandomNumber(0, 2) == 0) Z = -Z;
+        if (BasicStuff::GiveRandomNumber(0, 100) < strength.offTargetPercent) {
             engine::log::Info("noyhit>>>>>>>>>>");
             lastReturnOffTarget = true;
             X = BasicStuff::GiveRandomNumber(1, 3) == 1 ? 1.f : 5.f;
@@ -121,7 +163,7 @@ void Ball::OppStroke() {
     _Direction = SetTheDirectionOPP();
     SetBallDragCondition();
     if (!RemoteOpponent()) {
-        SetVelocity(TennisBallHitSelection::GetBallVelocity(_Direction));
+        SetVelocity(RobotLaunch(position(), _Direction));
     } else {
         const Vec3 racket = Mirror(Constant::Player_position);
         const Vec3 at = Mirror(Constant::ball_pos);

@@ -13,14 +13,14 @@ float ObjectMover::SpeedFor(float distance) {
     return 9;
 }
 
-engine::RoutineHandle ObjectMover::Move(engine::Vec3 start, engine::Vec3 end) {
+engine::RoutineHandle ObjectMover::Move(engine::Vec3 start, engine::Vec3 end, float speedScale) {
     if (!start.finite() || !end.finite()) {
         engine::log::Warning("MoveObject: refused a move with a non-finite point");
         return routine_;
     }
     Stop();
     end_ = end;
-    speed_ = SpeedFor(engine::Distance(end, start));
+    speed_ = SpeedFor(engine::Distance(end, start)) * speedScale;
     routine_ = engine::StartRoutine(*this, Run(end, speed_));
     return routine_;
 }

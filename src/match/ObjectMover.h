@@ -27,10 +27,11 @@ class ObjectMover : public engine::Object {
     // 4.5 7, up to 7.5 8, beyond 9.
     static float SpeedFor(float distance);
 
-    // Starts a move from `start` (which chooses the speed) to `end` (already
-    // limited by the caller), replacing the running one. A non-finite point
-    // is refused with a log line and the racket stays where it is.
-    engine::RoutineHandle Move(engine::Vec3 start, engine::Vec3 end);
+    // Starts a move from `start` (which chooses the speed, times `speedScale`)
+    // to `end` (already limited by the caller), replacing the running one. A
+    // non-finite point is refused with a log line and the racket stays where
+    // it is.
+    engine::RoutineHandle Move(engine::Vec3 start, engine::Vec3 end, float speedScale = 1);
     void Stop();
     bool moving() const { return routine_.running(); }
     engine::Vec3 target() const { return end_; }

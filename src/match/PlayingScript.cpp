@@ -15,6 +15,7 @@
 #include "match/CourtBoundary.h"
 #include "match/MatchHooks.h"
 #include "match/RallyRules.h"
+#include "match/RobotStrength.h"
 #include "match/ScoreRules.h"
 
 namespace {
@@ -471,7 +472,10 @@ engine::RoutineHandle PlayingScript::MoveObject(engine::graph::Node& obj, Vec3 s
     }
     Vec3 end = CourtBoundary::ClampOpp(endposition);
     end.z = CourtBoundary::ClampZ(end.z);
-    return oppMover_->Move(startposition, end);
+    // The computer opponent's racket moves as fast as its strength; a remote
+    // player's racket at the mover's own speed.
+    const float scale = Constant::is_Robot ? robot::Current().moveScale : 1.f;
+    return oppMover_->Move(startposition, end, scale);
 }
 
 // ---- appearance

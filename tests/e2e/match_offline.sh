@@ -53,9 +53,10 @@ scored=$(field "$play_state" opp_score)
 [ "$shown" -eq "$scored" ] || [ "$shown" -eq $((scored - 1)) ] ||
     fail "board shows $shown opponent points, the rally state has $scored"
 
-# ---- every stroke and bounce was heard: at least one of each per point
+# ---- every stroke and bounce was heard: at least one of each per point (the
+# first rally may still be running after 20 s, but it has had a stroke)
 points=$(( $(field "$play_state" player_score) + $(field "$play_state" opp_score) ))
-[ "$points" -ge 1 ] || fail "no point was played in the first 20 s"
+[ "$(field "$play_state" hit)" -ge 1 ] || fail "no stroke was heard in the first 20 s"
 [ "$(field "$play_state" hit)" -ge "$points" ] ||
     fail "$(field "$play_state" hit) hit sounds for $points points"
 [ "$(field "$play_state" bounce)" -ge "$points" ] ||

@@ -98,8 +98,9 @@ TEST(AutoPlay, ItsServesAndReturnsAreLegalStrokes) {
     ASSERT_GT(serves, 20);
     ASSERT_GT(returns, 100);
     EXPECT_EQ(legalServes, serves);
-    // Returns land on the far half, bar the odd one that clips the net.
-    EXPECT_GE(legalReturns, returns * 95 / 100) << legalReturns << " of " << returns;
+    // Returns land on the far half, bar the odd one that clips the net or,
+    // from a fast ball deep in a corner, flies out.
+    EXPECT_GE(legalReturns, returns * 93 / 100) << legalReturns << " of " << returns;
     // The racket meets the ball in the middle: nearly every return is GREAT.
     EXPECT_GE(great, returns * 95 / 100) << great << " of " << returns;
 }
@@ -151,6 +152,30 @@ TEST(AutoPlay, APlayerThatLetsEveryBallPassOnlyServes) {
     EXPECT_EQ(m.player().stats().returns, 0);
     EXPECT_GT(m.player().stats().declined, 0);
     EXPECT_GT(m.player().stats().serves, 0);
+}
+
+// The perfect player gets to every ball it can return; the human-like one,
+// which sees the ball late and moves its hand at a person's speed, misses
+// some it could have reached.
+TEST(AutoPlay, AHumanLikePlayerIsTooLateForSomeBallsThePerfectOneReaches) {
+    struct Case {
+        bool humanLike;
+        bool late;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        int late = 0, returns = 0;
+        for (std::uint64_t seed : {1u, 2u}) {
+            AutoMatchRig m(
+                match_test::RigOptions{.games = 3, .seed = seed},
+                c.humanLike ? AutoPlayer::HumanLike(seed) : AutoPlayer::Options{.seed = seed});
+            LocalStrokeWatch watch;
+            ASSERT_TRUE(m.RunUntil([] { return Constant::game_stop; }, 20000, 1.f / 60));
+            late += m.player().stats().tooLate;
+            returns += watch.Count(false);
+        }
+        ASSERT_GT(returns, 50);
+        EXPECT_EQ(late > 0, c.late) << late;
+    }
 }
 
 TEST(AutoPlay, ASeededMatchReplaysExactly) {

@@ -126,9 +126,9 @@ Summary CheckMatch(const MatchCase& c, const std::vector<RallyStart>& rallies, c
 }
 
 const std::vector<MatchCase> kMatches = {
-    {1, true, 1, 1.f, 1.f / 60},  {1, false, 2, 0.5f, 1.f / 30}, {1, true, 7, 0.6f, 0.05f},
-    {3, true, 3, 0.6f, 1.f / 60}, {3, false, 4, 0.6f, 1.f / 30}, {3, false, 9, 1.f, 0.05f},
-    {5, true, 6, 0.6f, 1.f / 30}, {5, false, 5, 0.6f, 0.05f},    {5, true, 2, 0.5f, 1.f / 60},
+    {1, true, 1, 1.f, 1.f / 60},  {1, false, 2, 0.85f, 1.f / 30}, {1, true, 7, 0.9f, 0.05f},
+    {3, true, 3, 0.9f, 1.f / 60}, {3, false, 4, 0.9f, 1.f / 30},  {3, false, 9, 1.f, 0.05f},
+    {5, true, 6, 0.9f, 1.f / 30}, {5, false, 5, 0.9f, 0.05f},     {5, true, 2, 0.85f, 1.f / 60},
 };
 
 TEST(FullMatch, WholeOfflineMatchesFollowTheRules) {

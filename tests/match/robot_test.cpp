@@ -7,6 +7,7 @@
 #include "engine/Random.h"
 #include "match/BasicStuff.h"
 #include "match/ObjectMover.h"
+#include "match/RobotStrength.h"
 #include "match_recorders.h"
 #include "match_rig.h"
 
@@ -97,14 +98,14 @@ TEST_F(Robot, AMoveEndsWithinItsToleranceEvenWhenNudged) {
     EXPECT_EQ(racket.position(), (Vec3{-6, 2.1f, 0}));
 }
 
-TEST_F(Robot, AimsSixReturnsInTenOffTargetHalfOfThemLong) {
+TEST_F(Robot, AtTheDefaultLevelAFifthOfTheReturnsGoOffTargetHalfOfThemLong) {
     auto ball = rig.NewBall({-6, 2.2f, 0.3f});
     Constant::is_Robot = true;
-    Constant::robot_speed = 5;
+    ASSERT_EQ(Constant::robot_speed, robot::kDefault);
     Constant::First_Hit = false;
     engine::Random::Seed(5);
     const int n = 20000;
-    int off = 0, longOnes = 0;
+    int off = 0, longOnes = 0, left = 0;
     for (int i = 0; i < n; ++i) {
         const Vec3 aim = ball->SetTheDirectionOPP() + ball->position();
         EXPECT_FLOAT_EQ(aim.y, 1.4f);
@@ -114,33 +115,87 @@ TEST_F(Robot, AimsSixReturnsInTenOffTargetHalfOfThemLong) {
             longOnes += std::fabs(aim.x - 5) < 1e-5f;
             EXPECT_LE(std::fabs(aim.z), 3.5f + 1e-5f);
         } else {
-            EXPECT_NEAR(aim.x, 4, 1e-5f);
-            EXPECT_LE(std::fabs(aim.z), 1.5f + 1e-5f);
+            // Deep and towards a side line, inside the table.
+            EXPECT_NEAR(aim.x, 4.2f, 1e-5f);
+            EXPECT_GE(std::fabs(aim.z), 0.8f - 1e-5f);
+            EXPECT_LE(std::fabs(aim.z), 2.0f + 1e-5f);
+            left += aim.z < 0;
         }
     }
-    EXPECT_NEAR(off / double(n), 0.6, 0.02);
-    EXPECT_NEAR(longOnes / double(off), 0.5, 0.02);
+    EXPECT_NEAR(off / double(n), 0.2, 0.02);
+    EXPECT_NEAR(longOnes / double(off), 0.5, 0.03);
+    EXPECT_NEAR(left / double(n - off), 0.5, 0.02);  // both corners alike
 }
 
-TEST_F(Robot, StrengthSetsTheShareOfOffTargetReturns) {
+TEST_F(Robot, TheLevelSetsTheShareOfOffTargetReturns) {
     auto ball = rig.NewBall({-6, 2.2f, 0});
     Constant::First_Hit = false;
     struct Case {
-        int speed;
+        int level;
         bool robot;
         double share;
     };
-    for (Case c : {Case{9, true, 1.0}, Case{12, true, 1.0}, Case{-1, true, 0.0}, Case{0, true, 0.1},
-                   Case{5, false, 0.0}}) {
-        Constant::robot_speed = c.speed;
+    for (Case c : {Case{1, true, 1.0}, Case{0, true, 1.0}, Case{-3, true, 1.0}, Case{4, true, 0.3},
+                   Case{10, true, 0.03}, Case{12, true, 0.03}, Case{5, false, 0.0}}) {
+        Constant::robot_speed = c.level;
         Constant::is_Robot = c.robot;
         int off = 0;
         for (int i = 0; i < 5000; ++i) {
             ball->SetTheDirectionOPP();
             off += ball->lastReturnOffTarget;
         }
-        EXPECT_NEAR(off / 5000.0, c.share, 0.02) << "robot_speed " << c.speed;
+        EXPECT_NEAR(off / 5000.0, c.share, 0.02) << "level " << c.level;
     }
+}
+
+TEST(RobotLevels, AStrongerLevelIsNeverWorseInAnyRespect) {
+    for (int level = robot::kLowest + 1; level <= robot::kHighest; ++level) {
+        const robot::Strength& weaker = robot::StrengthOf(level - 1);
+        const robot::Strength& s = robot::StrengthOf(level);
+        EXPECT_EQ(s.level, level);
+        EXPECT_LE(s.offTargetPercent, weaker.offTargetPercent) << level;
+        EXPECT_GE(s.moveScale, weaker.moveScale) << level;
+        EXPECT_GE(s.reach, weaker.reach) << level;
+        EXPECT_GE(s.depth, weaker.depth) << level;
+        EXPECT_GE(s.sideFrom, weaker.sideFrom) << level;
+        EXPECT_GE(s.flatter, weaker.flatter) << level;
+        // On-target returns stay on the table (it ends at x = 4.6, sides +-2.5)
+        // even with the swing's 0.2 sideways.
+        EXPECT_LE(s.sideFrom, s.sideTo) << level;
+        EXPECT_LE(s.sideTo + 0.2f, 2.4f) << level;
+        EXPECT_LT(s.depth, 4.5f) << level;
+        // The reach never grows beyond the racket's own.
+        EXPECT_LE(s.reach, 1.f) << level;
+    }
+    EXPECT_EQ(robot::StrengthOf(robot::kLowest).offTargetPercent, 100);
+    EXPECT_EQ(&robot::StrengthOf(-5), &robot::StrengthOf(robot::kLowest));
+    EXPECT_EQ(&robot::StrengthOf(99), &robot::StrengthOf(robot::kHighest));
+}
+
+TEST_F(Robot, AWeakerRobotMovesSlowerAndReachesLessFar) {
+    Constant::is_Robot = true;
+    racket.setPosition({-7.5f, 2.1f, 0});
+    for (int level : {1, 5, 10}) {
+        Constant::robot_speed = level;
+        ps.MoveObject(racket, racket.position(), {-7.5f, 2.1f, 2});
+        EXPECT_FLOAT_EQ(ps.oppMover().speed(), 5 * robot::StrengthOf(level).moveScale) << level;
+    }
+    ps.oppMover().Stop();
+    Constant::is_Robot = false;  // a remote player's racket goes at the mover's speed
+    ps.MoveObject(racket, racket.position(), {-7.5f, 2.1f, 2});
+    EXPECT_FLOAT_EQ(ps.oppMover().speed(), 5);
+    ps.oppMover().Stop();
+
+    // A ball 0.8 to the side of the racket: within the default robot's reach,
+    // beyond the weakest one's.
+    Constant::is_Robot = true;
+    auto ball = rig.NewBall({-6.3f, 2.0f, 0.8f});
+    racket.setPosition({-6, 2.1f, 0});
+    Constant::First_Hit = true;  // no chase
+    Constant::robot_speed = 5;
+    EXPECT_TRUE(ball->CheckOppBallhit());
+    Constant::robot_speed = 1;
+    EXPECT_FALSE(ball->CheckOppBallhit());
 }
 
 TEST_F(Robot, ServesToItsOwnHalfFirst) {

@@ -156,9 +156,9 @@ TEST_F(OnlineMatchEndToEnd, APlayerGoneForTheRejoinWindowLosesAndTheStakesAreSet
 }
 
 TEST_F(OnlineMatchEndToEnd, APlayerAloneIsPairedWithTheComputerPlayerAndPlaysToTheResult) {
-    // A computer player whose every return goes astray keeps the game short:
+    // The weakest computer player aims every return astray, which keeps the game short:
     // the guest's built-in player wins its serves and half of the others.
-    StartServer({"--robot_wait_seconds=2", "--robot_speed=10"});
+    StartServer({"--robot_wait_seconds=2", "--robot_speed=1"});
     nettest::ChildProcess& a = StartGame("alone", kPlayOneGame);
     ASSERT_EQ(a.Wait(std::chrono::seconds(540)), 0) << a.output();
     const std::vector<Score> points = Points(a.output());
