@@ -22,9 +22,10 @@ namespace nettest {
 
 class TwoServers : public OnlinePlay {
   protected:
-    // Long enough for a killed instance's matches to move in seconds, short
-    // enough to notice one within a test.
-    static constexpr int kLeaseMs = 1500;
+    // Short enough for a killed instance's matches to move within seconds, long
+    // enough that a live instance slowed down (a sanitized build on a busy
+    // machine) never misses a renewal and has its match taken over.
+    static constexpr int kLeaseMs = 5000;
 
     void SetUp() override {
         OnlinePlay::SetUp();
