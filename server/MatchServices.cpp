@@ -106,9 +106,10 @@ MatchPorts MatchServices::Ports() {
         ports.saved = [node = cluster_](const std::string& id, const Json& snapshot) {
             // With the owner's id, for the log of whoever takes it over.
             const Json state = {{"owner", node->instance()}, {"match", snapshot}};
-            if (!node->ownership().SaveState(id, state.dump()))
-                engine::log::Error("cluster: match " + id +
-                                   ": its state was not saved (the lease is lost or Redis away)");
+            if (node->ownership().SaveState(id, state.dump())) return true;
+            engine::log::Error("cluster: match " + id +
+                               ": its state was not saved (the lease is lost or Redis away)");
+            return false;
         };
     return ports;
 }

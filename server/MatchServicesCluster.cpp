@@ -133,6 +133,7 @@ void MatchServices::Beat() {
         if (ownership.Renew(id)) continue;
         // Stalled past the lease: another instance may referee it now.
         engine::log::Error("cluster: match " + id + " is no longer refereed here");
+        match->Relinquish();
         std::lock_guard lock(mutex_);
         owned_.erase(id);
         for (int seat = 0; seat < 2; ++seat) {

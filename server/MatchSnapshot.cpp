@@ -232,12 +232,14 @@ Json OnlineMatch::State() const {
             {"ready", PairOf(ready_)}};
 }
 
-void OnlineMatch::Changed() {
-    if (!ports_.saved) return;
+bool OnlineMatch::Changed() {
+    if (relinquished_) return false;
+    if (!ports_.saved) return true;
     Json now = State();
-    if (now == lastSaved_) return;
+    if (now == lastSaved_) return lastSaveHeld_;
     lastSaved_ = std::move(now);
-    ports_.saved(id_, lastSaved_);
+    lastSaveHeld_ = ports_.saved(id_, lastSaved_);
+    return lastSaveHeld_;
 }
 
 std::shared_ptr<OnlineMatch> OnlineMatch::Resume(MatchPorts ports, const Json& snapshot,

@@ -73,7 +73,8 @@ void OnlineMatch::Start() {
         // A rematch: both phones know the opponent and load their lobbies first.
         engine::log::Info("match " + id_ + ": a rematch of " + seats_[1].id + " and " +
                           seats_[0].id + " waits for both lobbies");
-        return Changed();
+        Changed();
+        return;
     }
     for (int seat = 0; seat < 2; ++seat) {
         const MatchSeat& other = seats_[Other(seat)];
@@ -139,7 +140,10 @@ void OnlineMatch::Chosen(int chooser, const std::string& select) {
     // Saved before the stakes move: whoever carries the match on from here
     // makes the choice again, and the stakes' key makes a second hold a repeat.
     chosen_ = select;
-    Changed();
+    if (!Changed()) {
+        engine::log::Error("match " + id_ + ": not saved, so the stakes are not held here");
+        return;
+    }
     if (std::optional<int> short_ = HoldStakes()) {
         if (*short_ == kStorageFailed) {
             SendBoth(MakeEnvelope("NWCR", {{"ID", seats_[chooser].id}, {"flag", "0"}}));
@@ -360,7 +364,8 @@ void OnlineMatch::ConnectionLost(std::int64_t player) {
     if (!seat) return;
     if (stage_ == Stage::Over) {
         Decline(*seat);
-        return Changed();
+        Changed();
+        return;
     }
     StartAbsence(*seat);
 }
@@ -439,7 +444,8 @@ void OnlineMatch::Ready(std::int64_t player) {
     if (!ready_[*seat]) {
         ready_[*seat] = true;
         if (ready_[Other(*seat)]) SendToss();
-        return Changed();
+        Changed();
+        return;
     }
     // A toss that has begun, sent again to the player who came back to it.
     if (!resume || !ready_[Other(*seat)]) return;
@@ -485,10 +491,17 @@ void OnlineMatch::Abandon() {
     stage_ = Stage::Over;
     ++clockGeneration_;
     refunded_ = running;
-    Changed();  // before the stakes move
-    if (!running) return;
+    if (!Changed() || !running) return;  // saved before the stakes move
     GiveStakesBack();
     engine::log::Info("match " + id_ + " ended undecided: the server stops, stakes given back");
+}
+
+void OnlineMatch::Relinquish() {
+    Lock lock(mutex_);
+    relinquished_ = true;
+    stage_ = Stage::Over;
+    ++clockGeneration_;  // a running shot clock's task finds nothing to do
+    engine::log::Warning("match " + id_ + " is no longer refereed by this instance");
 }
 
 void OnlineMatch::GiveStakesBack() {
@@ -511,8 +524,7 @@ void OnlineMatch::RejoinWindowEnded(int seat, std::uint64_t generation) {
         stage_ = Stage::Over;
         StopClock();
         refunded_ = stakesHeld_;
-        Changed();  // before the stakes move
-        if (refunded_) GiveStakesBack();
+        if (Changed() && refunded_) GiveStakesBack();  // saved before the stakes move
         engine::log::Info("match " + id_ +
                           " ended undecided: neither player came back after the take-over");
     } else if (stage_ == Stage::Playing) {
@@ -562,8 +574,9 @@ void OnlineMatch::Finish(const MatchOutcome& outcome, MatchEndReason reason,
     StopClock();
     const int winner = *SeatOfId(outcome.winner);
     winner_ = winner;
-    Changed();  // before the pot moves
-    std::optional<Balances> paid = PayPot();
+    // Saved before the pot moves: a save refused means another instance may
+    // referee the match now, and it pays.
+    std::optional<Balances> paid = Changed() ? PayPot() : std::nullopt;
     for (int seat = 0; seat < 2; ++seat) {
         const MatchSeat& me = seats_[seat];
         const MatchSeat& other = seats_[Other(seat)];

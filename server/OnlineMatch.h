@@ -84,7 +84,8 @@ struct MatchPorts {
     // Told the match's snapshot after every change whoever carries the match on
     // must know, in the order of the changes, with the match locked (so keep it
     // short: a write to shared storage). Empty: nothing is saved.
-    std::function<void(const std::string& matchId, const engine::Json& snapshot)> saved = {};
+    // True when it was saved; money moves only after a save that says so held.
+    std::function<bool(const std::string& matchId, const engine::Json& snapshot)> saved = {};
 };
 
 class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
@@ -128,6 +129,10 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     // The server stops: a running match ends undecided and each human's stake
     // is given back (`refund`, key "refund:<match>").
     void Abandon();
+    // This instance no longer referees the match (its lease ran out): it stops
+    // where it is, saves nothing more and moves no money; whoever took it over
+    // carries it on.
+    void Relinquish();
 
     // The match's state, for Resume on this or another instance:
     //   "v" 1 (the form's version), "id", "seats" [{"account", "id", "name",
@@ -200,7 +205,7 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     engine::Json State() const;
     // Saves the snapshot when it differs from the last one saved. Called at
     // the end of each entry that may have changed it, and before money moves.
-    void Changed();
+    bool Changed();
     // Why the state read by Resume is not one the match reaches ("" when it is).
     std::string Contradiction() const;
     // After Resume: what the saved state left half done, then the absences.
@@ -249,7 +254,9 @@ class OnlineMatch : public std::enable_shared_from_this<OnlineMatch> {
     std::array<bool, 2> rematchAsked_{};
     std::array<bool, 2> rematchDeclined_{};
     bool rematched_ = false;
-    engine::Json lastSaved_;  // the snapshot saved last
+    engine::Json lastSaved_;    // the snapshot saved last
+    bool lastSaveHeld_ = true;  // whether that save was kept
+    bool relinquished_ = false;
 };
 
 }  // namespace server

@@ -48,6 +48,7 @@ struct Snapshots {
     server::Bank bank{table.server.server->storage(), [] { return std::int64_t{1'767'000'000}; }};
     std::vector<Json> saves;                  // every snapshot saved, in order
     std::function<void(const Json&)> onSave;  // told each save as it happens
+    bool keepSaves = true;                    // false: as when the lease ran out
     server::MatchSeat robot{0, "robot-1", "Alex", "", Json::array({1, 1, "#d00a0c"})};
 
     // `record`: the saves go to `saves`; otherwise nothing is saved.
@@ -61,6 +62,7 @@ struct Snapshots {
                 EXPECT_EQ(id, kMatch);
                 saves.push_back(snapshot);
                 if (onSave) onSave(snapshot);
+                return keepSaves;
             };
         return ports;
     }
@@ -566,6 +568,26 @@ TEST_P(MatchSnapshotOnEachEngine, ASnapshotThatIsNotOneIsRefusedWithItsReason) {
 // The referee on its own: every state a long match passes through (deuces,
 // lets, a rally in play, the end) is saved and loaded to the same state, and
 // the loaded referee answers the next report as the original does.
+// A save refused (the lease ran out, so another instance may referee the
+// match now) moves no money here: neither the stakes nor, later, the pot.
+TEST_P(MatchSnapshotOnEachEngine, NoMoneyMovesAfterASaveThatWasRefused) {
+    Snapshots t(ServerOn());
+    std::shared_ptr<OnlineMatch> match = t.NewMatch();
+    t.keepSaves = false;
+    t.StartPlaying(*match);
+    EXPECT_TRUE(t.table.Rows(t.a.id(), "stake").empty());
+    EXPECT_TRUE(t.table.Rows(t.b.id(), "stake").empty());
+
+    Snapshots held(ServerOn());
+    std::shared_ptr<OnlineMatch> playing = held.NewMatch();
+    held.StartPlaying(*playing);
+    ASSERT_EQ(held.table.Rows(held.a.id(), "stake").size(), 1u);
+    held.keepSaves = false;
+    playing->Leave(Account(held.b));
+    EXPECT_TRUE(playing->Over());
+    EXPECT_TRUE(held.table.Rows(held.a.id(), "win").empty());
+}
+
 TEST(MatchSnapshot, TheRefereeLoadsEveryStateItSaves) {
     for (bool computerPlayer : {false, true}) {
         SCOPED_TRACE(computerPlayer);
