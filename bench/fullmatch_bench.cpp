@@ -37,10 +37,16 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The game's log lines off the console while matches play, back on however the benchmark ends.
+struct QuietConsole {
+    QuietConsole() { engine::log::SetConsole(false); }
+    ~QuietConsole() { engine::log::SetConsole(true); }
+};
+
 using PlayerFor = AutoPlayer::Options (*)(std::uint64_t seed);
 
 void WholeThreeGameMatches(benchmark::State& state, PlayerFor playerFor, const char* who) {
-    engine::log::SetConsole(false);
+    QuietConsole quiet;
     double play = 0, game = 0, wall = 0, cpu = 0;
     std::int64_t matches = 0, points = 0, strokes = 0;
     std::array<MatchWork, kSeeds.size()> first{};
@@ -88,7 +94,6 @@ void WholeThreeGameMatches(benchmark::State& state, PlayerFor playerFor, const c
         }
         firstDone = true;
     }
-    engine::log::SetConsole(true);
     const double n = static_cast<double>(matches);
     state.counters["play_s_per_wall_s"] = wall > 0 ? play / wall : 0;
     state.counters["play_s_per_cpu_s"] = cpu > 0 ? play / cpu : 0;
