@@ -7,6 +7,7 @@
 
 #include "engine/ApplicationFocus.h"
 #include "engine/Log.h"
+#include "render/WindowManagerProbe.h"
 
 namespace render {
 
@@ -15,7 +16,20 @@ void Fail(std::string* error, const std::string& why) {
     engine::log::Error("window: " + why);
     if (error) *error = why;
 }
+
+ScreenArea UsableArea() {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return {};
+    return {r.x, r.y, r.w, r.h};
+}
 }  // namespace
+
+ScreenArea FitWindowToScreen(int width, int height, const ScreenArea& usable) {
+    ScreenArea fitted{0, 0, width, height};
+    if (usable.width > 0) fitted.width = std::min(width, usable.width);
+    if (usable.height > 0) fitted.height = std::min(height, usable.height);
+    return fitted;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -32,8 +46,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    int w = o.width > 0 ? o.width : 1280, h = o.height > 0 ? o.height : 720;
+    // Full screen comes after the window exists, by the same path as F11.
+    ScreenArea size = FitWindowToScreen(o.width > 0 ? o.width : 1280, o.height > 0 ? o.height : 720,
+                                        UsableArea());
+    int w = size.width, h = size.height;
 
     std::unique_ptr<Window> win(new Window());
     win->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -52,7 +68,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
         return nullptr;
     }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
-    win->fullscreen_ = o.fullscreen;
+    if (o.fullscreen) win->SetFullscreen(true);
     win->RefreshMetrics();
     engine::Input::SetScreenSize(win->metrics_.pixelWidth, win->metrics_.pixelHeight);
     engine::log::Info("window: " + std::to_string(win->metrics_.pixelWidth) + "x" +
@@ -118,12 +134,42 @@ void Window::RequestQuit() {
 }
 
 void Window::ToggleFullscreen() {
-    bool want = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        engine::log::Warning(std::string("window: full screen toggle failed: ") + SDL_GetError());
-        return;
+    SetFullscreen(!fullscreen_);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+        SDL_Rect screen{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) {
+            engine::log::Warning(std::string("window: no screen size: ") + SDL_GetError());
+            return;
+        }
+        if (WindowManagerHonoursFullscreen(window_)) {
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                engine::log::Warning(std::string("window: full screen failed: ") + SDL_GetError());
+                return;
+            }
+        } else {
+            // Nobody would act on the request: the window covers the screen itself.
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+            coveringScreen_ = true;
+        }
+    } else {
+        if (!coveringScreen_ && SDL_SetWindowFullscreen(window_, 0) != 0) {
+            engine::log::Warning(std::string("window: leaving full screen failed: ") +
+                                 SDL_GetError());
+            return;
+        }
+        coveringScreen_ = false;
+        // Some window managers keep the screen's size on the way back.
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
-    fullscreen_ = want;
+    fullscreen_ = on;
     RefreshMetrics();
     engine::Input::SetScreenSize(metrics_.pixelWidth, metrics_.pixelHeight);
 }
