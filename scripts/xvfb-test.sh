@@ -9,4 +9,7 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
 export TT_REQUIRE_DISPLAY=1
-exec xvfb-run -a -s "-screen 0 ${TT_XVFB_SCREEN:-1920x1080}x24" "$@"
+# Many virtual displays run side by side on a shared machine: the search for a
+# free display number starts at one of this process's own, not at :99 where
+# every run starts, to keep two runs from racing for one number.
+exec xvfb-run -a -n $((200 + $$ % 5000)) -s "-screen 0 ${TT_XVFB_SCREEN:-1920x1080}x24" "$@"

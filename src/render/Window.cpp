@@ -16,12 +16,6 @@ void Fail(std::string* error, const std::string& why) {
     engine::log::Error("window: " + why);
     if (error) *error = why;
 }
-
-ScreenArea UsableArea() {
-    SDL_Rect r{};
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return {};
-    return {r.x, r.y, r.w, r.h};
-}
 }  // namespace
 
 ScreenArea FitWindowToScreen(int width, int height, const ScreenArea& usable) {
@@ -47,9 +41,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     // Full screen comes after the window exists, by the same path as F11.
-    ScreenArea size = FitWindowToScreen(o.width > 0 ? o.width : 1280, o.height > 0 ? o.height : 720,
-                                        UsableArea());
-    int w = size.width, h = size.height;
+    // It shrinks to the screen once it exists and knows its screen.
+    int w = o.width > 0 ? o.width : 1280, h = o.height > 0 ? o.height : 720;
 
     std::unique_ptr<Window> win(new Window());
     win->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -57,6 +50,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (!win->window_) {
         Fail(error, std::string("cannot create the window (") + SDL_GetError() + ")");
         return nullptr;  // the destructor releases the video subsystem
+    }
+    ScreenArea fitted = FitWindowToScreen(w, h, ScreenAreaOf(win->window_, true));
+    if (fitted.width != w || fitted.height != h) {
+        SDL_SetWindowSize(win->window_, fitted.width, fitted.height);
+        SDL_SetWindowPosition(win->window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     win->context_ = SDL_GL_CreateContext(win->window_);
     if (!win->context_) {
@@ -142,11 +140,6 @@ void Window::SetFullscreen(bool on) {
     if (on) {
         SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
         SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
-        SDL_Rect screen{};
-        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0) {
-            engine::log::Warning(std::string("window: no screen size: ") + SDL_GetError());
-            return;
-        }
         if (WindowManagerHonoursFullscreen(window_)) {
             if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
                 engine::log::Warning(std::string("window: full screen failed: ") + SDL_GetError());
@@ -154,8 +147,13 @@ void Window::SetFullscreen(bool on) {
             }
         } else {
             // Nobody would act on the request: the window covers the screen itself.
+            ScreenArea screen = ScreenAreaOf(window_, false);
+            if (screen.width <= 0 || screen.height <= 0) {
+                engine::log::Warning(std::string("window: no screen size: ") + SDL_GetError());
+                return;
+            }
             SDL_SetWindowPosition(window_, screen.x, screen.y);
-            SDL_SetWindowSize(window_, screen.w, screen.h);
+            SDL_SetWindowSize(window_, screen.width, screen.height);
             coveringScreen_ = true;
         }
     } else {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+#include <algorithm>
 #if defined(TT_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #endif
@@ -30,6 +32,25 @@ bool WindowManagerHonoursFullscreen(SDL_Window* window) {
     (void)window;
     return true;
 #endif
+}
+
+ScreenArea ScreenAreaOf(SDL_Window* window, bool usable) {
+#if defined(TT_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!WindowManagerHonoursFullscreen(window) && SDL_GetWindowWMInfo(window, &info) &&
+        info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) && a.screen)
+            return {0, 0, WidthOfScreen(a.screen), HeightOfScreen(a.screen)};
+    }
+#endif
+    SDL_Rect r{};
+    int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    int failed =
+        usable ? SDL_GetDisplayUsableBounds(display, &r) : SDL_GetDisplayBounds(display, &r);
+    if (failed != 0) return {};
+    return {r.x, r.y, r.w, r.h};
 }
 
 void SystemWindowSize(SDL_Window* window, int* width, int* height) {

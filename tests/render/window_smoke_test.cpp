@@ -88,3 +88,21 @@ TEST_F(RenderSmoke_Window, StartsInFullScreenOnRequest) {
     EXPECT_EQ(window->metrics().windowWidth, screen.w);
     EXPECT_EQ(window->metrics().windowHeight, screen.h);
 }
+
+TEST_F(RenderSmoke_Window, FollowsTheWindowSystemsResizes) {
+    window.reset();
+    render::WindowOptions o;
+    o.vsync = false;
+    window = render::Window::Open(o);
+    ASSERT_TRUE(window);
+    // A size of another shape, as a user's drag of the window's corner makes it.
+    SDL_SetWindowSize(window->sdl(), 1000, 750);
+    for (int i = 0; i < 50 && window->metrics().windowWidth != 1000; ++i) {
+        window->PumpEvents();
+        SDL_Delay(10);
+    }
+    EXPECT_EQ(window->metrics().windowWidth, 1000);
+    EXPECT_EQ(window->metrics().windowHeight, 750);
+    EXPECT_EQ(engine::Screen::width(), window->pixelWidth());
+    EXPECT_EQ(engine::Screen::height(), window->pixelHeight());
+}
