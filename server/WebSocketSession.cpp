@@ -163,16 +163,20 @@ class WebSocketSession : public SessionLink,
                     : ec.message());
             return;
         }
-        protocol::ProtocolOutput out;
+        // One output serves every read: its vectors keep their room from frame to frame.
+        protocol::ProtocolOutput& out = readOut_;
+        out.Clear();
         if (!ws_.got_text()) {
             engine::log::Warning("session " + game_.id() + ": binary frame refused");
             buffer_.consume(buffer_.size());
             game_.Disconnect("binary frame", out);
             closeCode_ = websocket::close_code::unknown_data;
         } else {
-            std::string text = beast::buffers_to_string(buffer_.data());
-            buffer_.consume(buffer_.size());
+            // A flat buffer holds the message in one piece: it is read where it lies.
+            auto data = buffer_.data();
+            std::string_view text(static_cast<const char*>(data.data()), data.size());
             game_.OnFrame(text, protocol::Clock::now(), out);
+            buffer_.consume(buffer_.size());
         }
         Flush(out);
         if (!closing_) Read();
@@ -309,6 +313,7 @@ class WebSocketSession : public SessionLink,
     GameSession game_;
     net::steady_timer timer_;
     beast::flat_buffer buffer_;
+    protocol::ProtocolOutput readOut_;  // what the frame being read gives (OnRead only)
     WriteBudget::Account account_;
     std::deque<std::string> queue_;  // admitted by the budget, not yet written
     std::mutex inboxMutex_;
