@@ -32,9 +32,20 @@ void ReturnFreedMemory() {
 #endif
 }
 
-std::string PeerOf(const beast::tcp_stream& stream) {
+using PlainSocket = net::ip::tcp::socket;
+
+// The connection's socket under whichever layers it has.
+PlainSocket& SocketOf(PlainSocket& socket) {
+    return socket;
+}
+PlainSocket& SocketOf(beast::tcp_stream& stream) {
+    return stream.socket();
+}
+
+template <class Lowest>
+std::string PeerOf(Lowest& lowest) {
     boost::system::error_code ec;
-    auto endpoint = stream.socket().remote_endpoint(ec);
+    auto endpoint = SocketOf(lowest).remote_endpoint(ec);
     return ec ? "unknown" : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
 }
 
@@ -223,7 +234,7 @@ class WebSocketSession : public SessionLink,
         DropQueued();
         if (writing_) {
             beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().close(ignored);
+            SocketOf(beast::get_lowest_layer(ws_)).close(ignored);
         } else {
             Write();
         }
@@ -303,7 +314,7 @@ class WebSocketSession : public SessionLink,
         engine::log::Info("session " + game_.id() + " closed (" + why + ")");
         if (!closeSent_) {
             beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().close(ignored);
+            SocketOf(beast::get_lowest_layer(ws_)).close(ignored);
         }
     }
 
@@ -336,9 +347,12 @@ class WebSocketSession : public SessionLink,
 
 }  // namespace
 
+// A plain connection speaks WebSocket on the bare socket: the HTTP stream's
+// timeouts are done with once the upgrade is read (the WebSocket stream keeps
+// its own), and every read and write of a message skips that layer.
 void StartWebSocketSession(beast::tcp_stream&& stream, HttpRequest request, ServerCore& core,
                            ConnectionSlot slot) {
-    std::make_shared<WebSocketSession<beast::tcp_stream>>(std::move(stream), core, std::move(slot))
+    std::make_shared<WebSocketSession<PlainSocket>>(stream.release_socket(), core, std::move(slot))
         ->Run(std::move(request));
 }
 
