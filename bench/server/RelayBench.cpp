@@ -16,7 +16,7 @@
 //                  [--threads-all 6] [--server-cores 0-3] [--generator-cores 6-13]
 //                  [--server-threads N]
 //                  [--rate R] [--window 1] [--big-clients 10000] [--big-rate 5]
-//                  [--only tt|node]
+//                  [--only tt|node] [--tt-server PROGRAM]
 //
 // The goals: tt-server on one core answers at least 3.5x the messages Node
 // answers on one core; p99 under 2 ms at 10,000 clients open loop; under 10 KB
@@ -52,6 +52,7 @@ struct Options {
     int bigClients = 10000;
     double bigRate = 5;
     std::string only;
+    std::string ttServer = TT_SERVER_PROGRAM;  // another build's, to compare with
 };
 
 struct Run {
@@ -192,10 +193,10 @@ void Print(const std::vector<Run>& runs, const Options& o) {
         "open loop: each client sends on a fixed schedule, latency counted from the scheduled "
         "send time.\n"
         "load generator: %d threads (one server core) or %d (all server cores) on cores %s; "
-        "servers on cores %s; %u cores on the machine.\n\n",
+        "servers on cores %s; %u cores on the machine.\ntt-server: %s\n\n",
         o.window, o.seconds, o.warmup, o.threads, o.threadsAll,
         bench::DescribeCores(o.generatorCores).c_str(), bench::DescribeCores(o.serverCores).c_str(),
-        std::thread::hardware_concurrency());
+        std::thread::hardware_concurrency(), o.ttServer.c_str());
     for (const Run& r : runs) {
         if (!r.ran) {
             std::printf("  %-13s failed: %s\n", r.name.c_str(), r.error.c_str());
@@ -244,20 +245,21 @@ std::optional<std::vector<int>> CoresArgument(const bench::BenchArgs& args, cons
 int main(int argc, char** argv) {
     Options o;
     bench::BenchArgs args;
-    bool parsed = args.Parse(argc, argv,
-                             {"--clients", "--seconds", "--warmup", "--threads", "--threads-all",
-                              "--server-cores", "--generator-cores", "--server-threads", "--rate",
-                              "--window", "--big-clients", "--big-rate", "--only"}) &&
-                  args.Number("--clients", o.clients) && args.Number("--seconds", o.seconds) &&
-                  args.Number("--warmup", o.warmup) && args.Number("--threads", o.threads) &&
-                  args.Number("--threads-all", o.threadsAll) &&
-                  args.Number("--server-threads", o.serverThreads) &&
-                  args.Number("--rate", o.rate) && args.Number("--window", o.window) &&
-                  args.Number("--big-clients", o.bigClients) &&
-                  args.Number("--big-rate", o.bigRate);
+    bool parsed =
+        args.Parse(argc, argv,
+                   {"--clients", "--seconds", "--warmup", "--threads", "--threads-all",
+                    "--server-cores", "--generator-cores", "--server-threads", "--rate", "--window",
+                    "--big-clients", "--big-rate", "--only", "--tt-server"}) &&
+        args.Number("--clients", o.clients) && args.Number("--seconds", o.seconds) &&
+        args.Number("--warmup", o.warmup) && args.Number("--threads", o.threads) &&
+        args.Number("--threads-all", o.threadsAll) &&
+        args.Number("--server-threads", o.serverThreads) && args.Number("--rate", o.rate) &&
+        args.Number("--window", o.window) && args.Number("--big-clients", o.bigClients) &&
+        args.Number("--big-rate", o.bigRate);
     auto serverCores = CoresArgument(args, "--server-cores", "0-3");
     auto generatorCores = CoresArgument(args, "--generator-cores", "6-13");
     args.Text("--only", o.only);
+    args.Text("--tt-server", o.ttServer);
     bool disjoint = serverCores && generatorCores;
     if (disjoint)
         for (int c : *serverCores)
@@ -272,6 +274,7 @@ int main(int argc, char** argv) {
             "       [--threads-all N] [--server-cores LIST] [--generator-cores LIST]\n"
             "       [--server-threads N]"
             " [--rate R] [--window W] [--big-clients N] [--big-rate R] [--only tt|node]\n"
+            "       [--tt-server PROGRAM]\n"
             "  LIST is like 0-3,8; the two lists must not share a core.\n");
         return 2;
     }
@@ -284,7 +287,7 @@ int main(int argc, char** argv) {
     if (!bench::ReadKeys("tt-relay-bench", key, iv)) return 1;
     auto data = bench::DataFolder("tt-relay-bench");
     auto ttServer = [&](int threads, int clients) {
-        return Server{TT_SERVER_PROGRAM,
+        return Server{o.ttServer,
                       {"--plain", "--port", "0", "--threads", std::to_string(threads), "--data_dir",
                        data.string(), "--aes_key", key, "--aes_iv", iv, "--max_connections",
                        std::to_string(clients + 100)}};
