@@ -48,11 +48,15 @@ void GameSession::OnFrame(std::string_view text, protocol::TimePoint now,
         out_ = nullptr;
     }
     // Handling an event may append answers to out.frames; the events themselves
-    // are consumed here and not passed on.
-    std::vector<protocol::ReceivedEvent> events(std::make_move_iterator(out.events.begin() + first),
-                                                std::make_move_iterator(out.events.end()));
-    out.events.resize(first);
-    for (const auto& event : events) HandleEvent(event, out);
+    // are consumed here and not passed on. Each is moved out before it is
+    // handled, so that nothing a handler appends can move it.
+    size_t end = out.events.size();
+    for (size_t i = first; i < end; ++i) {
+        protocol::ReceivedEvent event = std::move(out.events[i]);
+        HandleEvent(event, out);
+    }
+    out.events.erase(out.events.begin() + static_cast<std::ptrdiff_t>(first),
+                     out.events.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 protocol::TimePoint GameSession::NextDeadline() const {
@@ -99,7 +103,8 @@ void GameSession::HandleEvent(const protocol::ReceivedEvent& event, protocol::Pr
     if (event.name == events::kReq) {
         HandleRequest(event.argument, out);
     } else if (event.name == events::kPing) {
-        out.frames.push_back(protocol::EventFrame(events::kPong, nullptr, true));
+        static const std::string kPongFrame = protocol::EventFrame(events::kPong, nullptr, true);
+        out.frames.push_back(kPongFrame);
     } else if (event.name == events::kChat) {
         if (!event.argument.is_object()) {
             Log("bad chats", true, "session " + id() + ": \"chat\" without an envelope dropped");
@@ -141,13 +146,14 @@ void GameSession::HandleRequest(const engine::Json& argument, protocol::Protocol
 }
 
 void GameSession::Push(const engine::Json& envelope, protocol::ProtocolOutput& out) {
-    std::optional<engine::Json> sealed = services_.codec.Seal(envelope);
+    // The sealed text goes straight into the frame: {"data": text} is never built.
+    std::optional<std::string> sealed = services_.codec.SealToText(envelope);
     if (!sealed) return;
     if (services_.logTraffic)
         Log("traffic", false,
             "SEND " + id() + ": " + engine::json::Print(protocol::MaskedForLog(envelope)),
             kTrafficBudget);
-    protocol_.Emit(protocol::events::kRes, *sealed, out);
+    protocol_.EmitData(protocol::events::kRes, *sealed, out);
 }
 
 void GameSession::Reply(const engine::Json& envelope) {

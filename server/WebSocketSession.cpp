@@ -32,9 +32,20 @@ void ReturnFreedMemory() {
 #endif
 }
 
-std::string PeerOf(const beast::tcp_stream& stream) {
+using PlainSocket = net::ip::tcp::socket;
+
+// The connection's socket under whichever layers it has.
+PlainSocket& SocketOf(PlainSocket& socket) {
+    return socket;
+}
+PlainSocket& SocketOf(beast::tcp_stream& stream) {
+    return stream.socket();
+}
+
+template <class Lowest>
+std::string PeerOf(Lowest& lowest) {
     boost::system::error_code ec;
-    auto endpoint = stream.socket().remote_endpoint(ec);
+    auto endpoint = SocketOf(lowest).remote_endpoint(ec);
     return ec ? "unknown" : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
 }
 
@@ -163,16 +174,20 @@ class WebSocketSession : public SessionLink,
                     : ec.message());
             return;
         }
-        protocol::ProtocolOutput out;
+        // One output serves every read: its vectors keep their room from frame to frame.
+        protocol::ProtocolOutput& out = readOut_;
+        out.Clear();
         if (!ws_.got_text()) {
             engine::log::Warning("session " + game_.id() + ": binary frame refused");
             buffer_.consume(buffer_.size());
             game_.Disconnect("binary frame", out);
             closeCode_ = websocket::close_code::unknown_data;
         } else {
-            std::string text = beast::buffers_to_string(buffer_.data());
-            buffer_.consume(buffer_.size());
+            // A flat buffer holds the message in one piece: it is read where it lies.
+            auto data = buffer_.data();
+            std::string_view text(static_cast<const char*>(data.data()), data.size());
             game_.OnFrame(text, protocol::Clock::now(), out);
+            buffer_.consume(buffer_.size());
         }
         Flush(out);
         if (!closing_) Read();
@@ -219,7 +234,7 @@ class WebSocketSession : public SessionLink,
         DropQueued();
         if (writing_) {
             beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().close(ignored);
+            SocketOf(beast::get_lowest_layer(ws_)).close(ignored);
         } else {
             Write();
         }
@@ -299,7 +314,7 @@ class WebSocketSession : public SessionLink,
         engine::log::Info("session " + game_.id() + " closed (" + why + ")");
         if (!closeSent_) {
             beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().close(ignored);
+            SocketOf(beast::get_lowest_layer(ws_)).close(ignored);
         }
     }
 
@@ -309,6 +324,7 @@ class WebSocketSession : public SessionLink,
     GameSession game_;
     net::steady_timer timer_;
     beast::flat_buffer buffer_;
+    protocol::ProtocolOutput readOut_;  // what the frame being read gives (OnRead only)
     WriteBudget::Account account_;
     std::deque<std::string> queue_;  // admitted by the budget, not yet written
     std::mutex inboxMutex_;
@@ -331,9 +347,12 @@ class WebSocketSession : public SessionLink,
 
 }  // namespace
 
+// A plain connection speaks WebSocket on the bare socket: the HTTP stream's
+// timeouts are done with once the upgrade is read (the WebSocket stream keeps
+// its own), and every read and write of a message skips that layer.
 void StartWebSocketSession(beast::tcp_stream&& stream, HttpRequest request, ServerCore& core,
                            ConnectionSlot slot) {
-    std::make_shared<WebSocketSession<beast::tcp_stream>>(std::move(stream), core, std::move(slot))
+    std::make_shared<WebSocketSession<PlainSocket>>(stream.release_socket(), core, std::move(slot))
         ->Run(std::move(request));
 }
 

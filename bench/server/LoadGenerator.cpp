@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "CpuMeter.h"
 #include "protocol/ClientProtocol.h"
 #include "protocol/Envelope.h"
 
@@ -137,16 +138,17 @@ struct LoadGenerator::Client : std::enable_shared_from_this<LoadGenerator::Clien
                 std::chrono::duration_cast<std::chrono::microseconds>(latency).count()));
         }
         if (static_cast<Mode>(worker.mode->load(std::memory_order_relaxed)) == Mode::Closed)
-            SendNext();
+            SendNext(Clock::now());
     }
     std::uint64_t checked = 0;
 
-    void SendNext() {
+    // `due` is the time the message counts its latency from.
+    void SendNext(Clock::time_point due) {
         if (dead || !joined) return;
         bool ping = ++counter % static_cast<std::uint64_t>(worker.options->pingEvery) == 0;
         std::string frame =
             ping ? std::string(R"(42["ping",null])") : "42[\"req\"," + request + "]";
-        sent.push_back(Clock::now());
+        sent.push_back(due);
         sentPing.push_back(ping);
         worker.inFlight->fetch_add(1);
         Queue(std::move(frame));
@@ -183,7 +185,7 @@ struct LoadGenerator::Client : std::enable_shared_from_this<LoadGenerator::Clien
         auto self = shared_from_this();
         timer.async_wait([self](beast::error_code ec) {
             if (ec || static_cast<Mode>(self->worker.mode->load()) != Mode::Open) return;
-            self->SendNext();
+            self->SendNext(self->nextSend);
             self->nextSend += self->period;
             self->Tick();
         });
@@ -225,7 +227,10 @@ LoadGenerator::LoadGenerator(LoadOptions options) : options_(std::move(options))
     }
     for (auto& w : workers_) {
         Worker* raw = w.get();
-        w->thread = std::thread([raw] { raw->io.run(); });
+        w->thread = std::thread([raw, cores = options_.cores] {
+            PinThisThread(cores);
+            raw->io.run();
+        });
     }
 }
 
@@ -302,14 +307,36 @@ PhaseResult LoadGenerator::Collect(double seconds) {
 PhaseResult LoadGenerator::Measure(std::chrono::milliseconds warmUp,
                                    std::chrono::milliseconds measured) {
     std::this_thread::sleep_for(warmUp);
+    auto threadTimes = [this] {
+        std::vector<double> times;
+        for (auto& w : workers_) times.push_back(ThreadCpuSeconds(w->thread));
+        return times;
+    };
+    auto serverTime = [this] {
+        return options_.serverPid > 0 ? ProcessCpuSeconds(options_.serverPid) : 0.0;
+    };
+    std::vector<double> threadsBefore = threadTimes();
+    double serverBefore = serverTime();
+    MachineTimes machineBefore = ReadMachineTimes();
     shared_->measuring = true;
     auto start = Clock::now();
     std::this_thread::sleep_for(measured);
     shared_->measuring = false;
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> threadsAfter = threadTimes();
+    double serverAfter = serverTime();
+    MachineTimes machineAfter = ReadMachineTimes();
     shared_->mode = static_cast<int>(Mode::Idle);
     WaitForQuiet(std::chrono::seconds(10));
-    return Collect(seconds);
+    PhaseResult result = Collect(seconds);
+    for (size_t t = 0; t < threadsBefore.size(); ++t) {
+        double busy = (threadsAfter[t] - threadsBefore[t]) / seconds;
+        result.generatorCores += busy;
+        result.generatorBusiest = std::max(result.generatorBusiest, busy);
+    }
+    result.serverCores = (serverAfter - serverBefore) / seconds;
+    result.machineBusyCores = (machineAfter.busy - machineBefore.busy) / seconds;
+    return result;
 }
 
 PhaseResult LoadGenerator::RunClosedLoop(std::chrono::milliseconds warmUp,
@@ -319,7 +346,7 @@ PhaseResult LoadGenerator::RunClosedLoop(std::chrono::milliseconds warmUp,
         Worker* raw = w.get();
         net::post(raw->io, [raw, window] {
             for (auto& c : raw->clients)
-                for (int i = 0; i < window; ++i) c->SendNext();
+                for (int i = 0; i < window; ++i) c->SendNext(Clock::now());
         });
     }
     return Measure(warmUp, measured);
@@ -338,7 +365,9 @@ PhaseResult LoadGenerator::RunOpenLoop(std::chrono::milliseconds warmUp,
             for (auto& c : raw->clients) c->StartTicking(period, Clock::duration(phase(random)));
         });
     }
-    return Measure(warmUp, measured);
+    PhaseResult result = Measure(warmUp, measured);
+    result.offeredPerSecond = perClientRate * options_.clients;
+    return result;
 }
 
 void LoadGenerator::CloseAll() {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <regex>
 
+#include "CpuMeter.h"
+
 extern char** environ;
 
 namespace bench {
@@ -22,7 +24,8 @@ constexpr size_t kTailBytes = 64 * 1024;
 }  // namespace
 
 ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& args,
-                             const std::vector<std::string>& extraEnv) {
+                             const std::vector<std::string>& extraEnv,
+                             const std::vector<int>& cores) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -40,8 +43,13 @@ ServerProcess::ServerProcess(const std::string& program, const std::vector<std::
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
+    // The child inherits the spawning thread's cores, before it starts a thread
+    // of its own; this thread gets its own back right after.
+    std::vector<int> own = CoresOfThisThread();
+    PinThisThread(cores);
     if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
         pid_ = pid;
+    if (!cores.empty()) PinThisThread(own);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
@@ -123,6 +131,11 @@ std::string ServerProcess::LastLines(int lines) const {
     for (int i = 0; i < lines && from != std::string::npos && from > 0; ++i)
         from = text.rfind('\n', from - 1);
     return from == std::string::npos ? text : text.substr(from + 1);
+}
+
+pid_t ServerProcess::Pid() const {
+    std::lock_guard<std::mutex> lock(processMutex_);
+    return pid_;
 }
 
 void ServerProcess::Stop() {

@@ -22,9 +22,11 @@ namespace bench {
 
 class ServerProcess {
   public:
-    // `extraEnv` ("NAME=value") is added to the inherited environment.
+    // `extraEnv` ("NAME=value") is added to the inherited environment. With
+    // `cores` the child and every thread it starts run on those cores only.
     ServerProcess(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<std::string>& extraEnv = {});
+                  const std::vector<std::string>& extraEnv = {},
+                  const std::vector<int>& cores = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -40,6 +42,9 @@ class ServerProcess {
     std::optional<std::string> Ended() const;
     // Its last `lines` lines of output.
     std::string LastLines(int lines) const;
+
+    // The child's pid while it runs (for /proc); -1 once stopped.
+    pid_t Pid() const;
 
     // SIGTERM, then waits for the end.
     void Stop();

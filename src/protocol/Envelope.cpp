@@ -76,14 +76,20 @@ CipherResult EnvelopeCodec::DecryptText(std::string_view cipherText) const {
     return cipher_.Decrypt(cipherText);
 }
 
-std::optional<engine::Json> EnvelopeCodec::Seal(const engine::Json& envelope) const {
+std::optional<std::string> EnvelopeCodec::SealToText(const engine::Json& envelope) const {
     CipherResult sealed = cipher_.Encrypt(engine::json::Print(envelope));
     if (!sealed.ok()) {
         engine::log::Error("envelope not sent: " + sealed.error);
         return std::nullopt;
     }
+    return std::move(sealed.text);
+}
+
+std::optional<engine::Json> EnvelopeCodec::Seal(const engine::Json& envelope) const {
+    std::optional<std::string> text = SealToText(envelope);
+    if (!text) return std::nullopt;
     engine::Json argument = engine::Json::object();
-    argument["data"] = std::move(sealed.text);
+    argument["data"] = std::move(*text);
     return argument;
 }
 

@@ -59,6 +59,8 @@ class EnvelopeCodec {
     // The argument of "req"/"res" for an envelope: {"data": Base64 text}.
     // nullopt (with a log line) when it cannot be encrypted.
     std::optional<engine::Json> Seal(const engine::Json& envelope) const;
+    // Only the Base64 text of that argument's "data".
+    std::optional<std::string> SealToText(const engine::Json& envelope) const;
 
     // The envelope inside a "req"/"res" argument. The "data" field is read by the
     // reading rule (printed, surrounding quotes removed). On failure: nullopt and

@@ -11,6 +11,21 @@ std::string MessageFrame(const SocketPacket& packet) {
     return frame;
 }
 
+// Appends `text` as a JSON string, as engine::json::Print prints it. Text of
+// printable ASCII with no quote or backslash prints as itself in quotes (Base64
+// always does); anything else goes through the printer.
+void AppendJsonString(std::string& out, std::string_view text) {
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
+            out += engine::json::Print(engine::Json(std::string(text)));
+            return;
+        }
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
 }  // namespace
 
 FrameResult DecodeFrame(std::string_view text, size_t maxPayload) {
@@ -83,6 +98,17 @@ std::string EventFrame(std::string_view name, const engine::Json& argument, bool
         out += engine::json::Print(argument);
     }
     out += "]";
+    return out;
+}
+
+std::string DataEventFrame(std::string_view name, std::string_view data) {
+    std::string out;
+    out.reserve(name.size() + data.size() + 20);
+    out += "42[";
+    AppendJsonString(out, name);
+    out += ",{\"data\":";
+    AppendJsonString(out, data);
+    out += "}]";
     return out;
 }
 

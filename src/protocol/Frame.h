@@ -43,5 +43,8 @@ std::string DisconnectFrame();                                                  
 std::string EventFrame(std::string_view name, const engine::Json& argument, bool dropNull = false,
                        std::optional<std::uint64_t> ackId = std::nullopt);
 std::string AckFrame(std::uint64_t ackId, const engine::Json& arguments);  // 43<id>[...]
+// 42["name",{"data":"text"}], the bytes EventFrame prints for that argument,
+// written straight into the frame: a sealed envelope is sent this way.
+std::string DataEventFrame(std::string_view name, std::string_view data);
 
 }  // namespace protocol

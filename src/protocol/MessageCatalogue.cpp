@@ -1,6 +1,8 @@
 #include "protocol/MessageCatalogue.h"
 
 #include <array>
+#include <string>
+#include <unordered_map>
 
 namespace protocol {
 namespace {
@@ -167,10 +169,18 @@ std::span<const MessageEntry> MessageCatalogue() {
 }
 
 const MessageEntry* FindMessage(std::string_view code, Direction direction) {
-    for (const MessageEntry& entry : kCatalogue) {
-        if (entry.direction == direction && entry.code == code) return &entry;
-    }
-    return nullptr;
+    // Every request the server takes is looked up here: one hash per lookup,
+    // not a walk over the table. The table is constant, so is the index.
+    using Index = std::unordered_map<std::string_view, const MessageEntry*>;
+    static const std::array<Index, 2> kIndex = [] {
+        std::array<Index, 2> index;
+        for (const MessageEntry& entry : kCatalogue)
+            index[static_cast<size_t>(entry.direction)].emplace(entry.code, &entry);
+        return index;
+    }();
+    const Index& codes = kIndex[static_cast<size_t>(direction)];
+    auto found = codes.find(code);
+    return found == codes.end() ? nullptr : found->second;
 }
 
 std::string_view FeatureName(Feature feature) {

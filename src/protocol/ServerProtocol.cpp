@@ -3,12 +3,49 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "engine/Log.h"
 #include "protocol/Frame.h"
 
 namespace protocol {
+namespace {
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsBase64(char c) {
+    return IsLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+}
+
+// The frame nearly every message of a session comes in: an event whose one
+// argument is {"data": Base64}, with no ack id (42["req",{"data":"..."}]). It
+// is read by hand, without the JSON parser, when it has exactly this form:
+// a name of letters, then Base64, which are printed the same in any JSON.
+// The event is then the one the parser would give; any other frame, or any
+// other spelling of this one, takes the full decoder.
+std::optional<ReceivedEvent> DataEvent(std::string_view text) {
+    constexpr std::string_view kHead = "42[\"";
+    constexpr std::string_view kMiddle = "\",{\"data\":\"";
+    constexpr std::string_view kTail = "\"}]";
+    if (!text.starts_with(kHead) || !text.ends_with(kTail)) return std::nullopt;
+    size_t nameEnd = kHead.size();
+    while (nameEnd < text.size() && IsLetter(text[nameEnd])) ++nameEnd;
+    if (nameEnd == kHead.size() || text.substr(nameEnd, kMiddle.size()) != kMiddle)
+        return std::nullopt;
+    size_t dataStart = nameEnd + kMiddle.size();
+    if (dataStart + kTail.size() > text.size()) return std::nullopt;
+    std::string_view data = text.substr(dataStart, text.size() - kTail.size() - dataStart);
+    for (char c : data)
+        if (!IsBase64(c)) return std::nullopt;
+    engine::Json argument = engine::Json::object();
+    argument["data"] = std::string(data);
+    return ReceivedEvent{std::string(text.substr(kHead.size(), nameEnd - kHead.size())),
+                         std::move(argument), std::nullopt};
+}
+
+}  // namespace
 
 ServerProtocol::ServerProtocol(std::string engineSid, std::string socketSid,
                                ProtocolOptions options)
@@ -50,13 +87,19 @@ void ServerProtocol::CloseWith(std::string reason, ProtocolOutput& out) {
 
 void ServerProtocol::OnFrame(std::string_view text, TimePoint now, ProtocolOutput& out) {
     if (state_ == State::Closed || state_ == State::Created) return;
+    if (state_ == State::Joined && text.size() <= options_.maxPayload) {
+        if (std::optional<ReceivedEvent> event = DataEvent(text)) {
+            out.events.push_back(std::move(*event));
+            return;
+        }
+    }
     FrameResult decoded = DecodeFrame(text, options_.maxPayload);
     if (!decoded.frame) {
         engine::log::Warning("session " + engineSid_ + ": bad frame (" + decoded.error + ")");
         CloseWith("parse error: " + decoded.error, out);
         return;
     }
-    const Frame& frame = *decoded.frame;
+    Frame& frame = *decoded.frame;
     switch (frame.engine) {
         case EngineType::Pong:
             // The next ping goes one interval after the answer, as the official server does.
@@ -82,7 +125,7 @@ void ServerProtocol::OnFrame(std::string_view text, TimePoint now, ProtocolOutpu
     }
 }
 
-void ServerProtocol::OnMessage(const SocketPacket& packet, ProtocolOutput& out) {
+void ServerProtocol::OnMessage(SocketPacket& packet, ProtocolOutput& out) {
     if (packet.type == SocketType::Connect) {
         if (packet.nsp != "/") {
             out.frames.push_back(ConnectErrorFrame(packet.nsp, "Invalid namespace"));
@@ -105,7 +148,7 @@ void ServerProtocol::OnMessage(const SocketPacket& packet, ProtocolOutput& out) 
     switch (packet.type) {
         case SocketType::Event:
             out.events.push_back(
-                ReceivedEvent{EventName(packet), FirstArgument(packet), packet.ackId});
+                ReceivedEvent{EventName(packet), TakeFirstArgument(packet), packet.ackId});
             return;
         case SocketType::Disconnect:
             CloseWith("client left the namespace", out);
@@ -147,6 +190,13 @@ bool ServerProtocol::Emit(std::string_view name, const engine::Json& argument,
                           ProtocolOutput& out) const {
     if (state_ != State::Joined) return false;
     out.frames.push_back(EventFrame(name, argument));
+    return true;
+}
+
+bool ServerProtocol::EmitData(std::string_view name, std::string_view data,
+                              ProtocolOutput& out) const {
+    if (state_ != State::Joined) return false;
+    out.frames.push_back(DataEventFrame(name, data));
     return true;
 }
 

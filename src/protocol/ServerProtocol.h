@@ -34,6 +34,8 @@ class ServerProtocol {
 
     // Appends an event frame; false (nothing appended) unless joined.
     bool Emit(std::string_view name, const engine::Json& argument, ProtocolOutput& out) const;
+    // Appends 42["name",{"data":"text"}] (DataEventFrame); false unless joined.
+    bool EmitData(std::string_view name, std::string_view data, ProtocolOutput& out) const;
     // Appends an ack answer; false unless joined.
     bool Acknowledge(std::uint64_t ackId, const engine::Json& arguments, ProtocolOutput& out) const;
     // Leaves the namespace ("41" when joined) and closes.
@@ -49,7 +51,7 @@ class ServerProtocol {
 
   private:
     void CloseWith(std::string reason, ProtocolOutput& out);
-    void OnMessage(const struct SocketPacket& packet, ProtocolOutput& out);
+    void OnMessage(struct SocketPacket& packet, ProtocolOutput& out);
 
     std::string engineSid_;
     std::string socketSid_;

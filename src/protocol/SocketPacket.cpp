@@ -92,4 +92,9 @@ engine::Json FirstArgument(const SocketPacket& packet) {
     return (*packet.data)[1];
 }
 
+engine::Json TakeFirstArgument(SocketPacket& packet) {
+    if (!packet.data || !packet.data->is_array() || packet.data->size() < 2) return nullptr;
+    return std::move((*packet.data)[1]);
+}
+
 }  // namespace protocol

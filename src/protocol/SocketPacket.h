@@ -44,5 +44,7 @@ std::string EncodeSocketPacket(const SocketPacket& packet);
 // The name and the first argument of an EVENT packet (null when it has none).
 std::string EventName(const SocketPacket& packet);
 engine::Json FirstArgument(const SocketPacket& packet);
+// The same, moved out of the packet (which keeps a null in its place).
+engine::Json TakeFirstArgument(SocketPacket& packet);
 
 }  // namespace protocol

@@ -118,6 +118,23 @@ TEST(Frame, BuildersWriteTheExactWireForm) {
     EXPECT_EQ(protocol::EventFrame("chat", "Zo\xC3\xAB"), "42[\"chat\",\"Zo\xC3\xAB\"]");
 }
 
+TEST(Frame, DataEventFrameIsTheFrameOfItsArgument) {
+    // Text the printer writes as it is, and text it escapes or repairs.
+    const std::string texts[] = {"QUJD+/09",    "",
+                                 "a\"b",        "back\\slash",
+                                 "line\nbreak", std::string("nul\0in", 6),
+                                 "\x7F",        "Zo\xC3\xAB",
+                                 "bad\xFFutf8"};
+    for (const std::string& text : texts) {
+        EXPECT_EQ(protocol::DataEventFrame("res", text),
+                  protocol::EventFrame("res", Json{{"data", text}}))
+            << text;
+        EXPECT_EQ(protocol::DataEventFrame("na\"me", text),
+                  protocol::EventFrame("na\"me", Json{{"data", text}}))
+            << text;
+    }
+}
+
 TEST(Frame, OpenPayloadParsesOnlyAWholeHandshake) {
     auto good = protocol::ParseOpenPayload(
         R"({"sid":"x","upgrades":[],"pingInterval":300,"pingTimeout":200,"maxPayload":5000})");

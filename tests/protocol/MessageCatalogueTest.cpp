@@ -47,6 +47,16 @@ TEST(MessageCatalogue, LooksUpCodeAndDirectionTogether) {
     }
 }
 
+TEST(MessageCatalogue, FindsEveryEntryAsItselfAndNoneInTheOtherDirectionByMistake) {
+    for (const auto& entry : protocol::MessageCatalogue()) {
+        EXPECT_EQ(protocol::FindMessage(entry.code, entry.direction), &entry) << entry.code;
+        Direction other =
+            entry.direction == Direction::ToClient ? Direction::ToServer : Direction::ToClient;
+        const protocol::MessageEntry* found = protocol::FindMessage(entry.code, other);
+        if (found) EXPECT_EQ(found->direction, other) << entry.code;
+    }
+}
+
 TEST(MessageCatalogue, OnlyLoginRequestsComeBeforeALoginAndChatGoesPlain) {
     for (const auto& entry : protocol::MessageCatalogue()) {
         if (entry.direction != Direction::ToServer) continue;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "protocol/Frame.h"
 #include "protocol/ServerProtocol.h"
 
 namespace {
@@ -127,6 +128,48 @@ TEST(ServerProtocol, DeliversEventsOnlyAfterTheJoin) {
     EXPECT_TRUE(f.out.events[1].argument.is_null());
     EXPECT_EQ(f.out.events[2].ackId, 7u);
     EXPECT_FALSE(f.out.close);
+}
+
+// Sealed requests are read without the JSON parser when they have the plain
+// form; every frame must still give what the full decoder makes of it.
+TEST(ServerProtocol, EveryEventIsWhatTheDecoderMakesOfItsFrame) {
+    const std::string frames[] = {
+        R"(42["req",{"data":"QUJD+/09=="}])", R"(42["req",{"data":""}])",
+        R"(42["res",{"data":"QQ=="}])",       R"(42["req",{"data":"QQ=="},1])",
+        R"(42["req",{"data":"QQ==","x":1}])", R"(42["req",{"data":"Q\u0051"}])",
+        R"(42["req",{"data":"Q Q"}])",        R"(42["req",{"data":1}])",
+        R"(42["re q",{"data":"QQ=="}])",      R"(42["req" ,{"data":"QQ=="}])",
+        R"(421["req",{"data":"QQ=="}])",      R"(42["",{"data":"QQ=="}])",
+        R"(42["req",{"data":"QQ=="}] )",      R"(42["req",{"data":"}])",
+        R"(42["req",{"data":"QQ"}]"}])",
+    };
+    for (const std::string& text : frames) {
+        Fixture f;
+        f.Join();
+        f.Receive(text);
+        protocol::FrameResult decoded = protocol::DecodeFrame(text, 200);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(f.out.close, !decoded.frame);
+        if (!decoded.frame) continue;
+        ASSERT_EQ(f.out.events.size(), 1u);
+        EXPECT_EQ(f.out.events[0].name, protocol::EventName(*decoded.frame->socket));
+        EXPECT_EQ(f.out.events[0].argument, protocol::FirstArgument(*decoded.frame->socket));
+        EXPECT_EQ(f.out.events[0].ackId, decoded.frame->socket->ackId);
+    }
+}
+
+TEST(ServerProtocol, APlainSealedRequestBeforeTheJoinOrAboveTheMaximumCloses) {
+    Fixture early;
+    early.server.Start(early.now, early.out);
+    early.Receive(R"(42["req",{"data":"QQ=="}])");
+    EXPECT_TRUE(early.out.close);
+    EXPECT_TRUE(early.out.events.empty());
+
+    Fixture big;
+    big.Join();
+    big.Receive(R"(42["req",{"data":")" + std::string(200, 'Q') + R"("}])");
+    EXPECT_TRUE(big.out.close);
+    EXPECT_TRUE(big.out.events.empty());
 }
 
 TEST(ServerProtocol, BadInputClosesThisConnection) {
