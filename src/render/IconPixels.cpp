@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "render/FlagPixels.h"
+
 namespace render {
 
 using engine::Color;
@@ -139,6 +141,44 @@ Image Star() {
     return img;
 }
 
+// A white loudspeaker facing right: a box and a cone; with sound on, three
+// sound waves in front of it; with sound off, a cross in their place.
+Image Speaker(bool on) {
+    const int size = 128;
+    Image img(size, size);
+    const float cy = size / 2.f, mouth = 70;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            const float dy = std::fabs(py - cy);
+            // The box, then the cone widening from its front to the mouth.
+            float box = std::min({px - 14, 40 - px, 17 - dy});
+            float t = std::clamp((px - 40) / (mouth - 40), 0.f, 1.f);
+            float cone = std::min({px - 38, mouth - px, 17 + 27 * t - dy});
+            float shape = std::max(box, cone);
+            if (on) {
+                const float r = std::hypot(px - mouth + 12, py - cy);
+                const float angle = std::atan2(py - cy, px - mouth + 12);
+                for (float radius : {26.f, 40.f, 54.f}) {
+                    float ring = std::min(3.5f - std::fabs(r - radius), 0.8f - std::fabs(angle));
+                    shape = std::max(shape, ring * (ring < 0 ? 1.f : 4.f));
+                }
+            } else {
+                const float cx = 100, half = 16;
+                for (float sign : {1.f, -1.f}) {
+                    // A bar along the diagonal through the cross's centre.
+                    float along = ((px - cx) + sign * (py - cy)) * 0.7071f;
+                    float across = ((px - cx) - sign * (py - cy)) * 0.7071f;
+                    float bar =
+                        std::min(4.5f - std::fabs(across), half * 1.4142f - std::fabs(along));
+                    shape = std::max(shape, bar);
+                }
+            }
+            img.Set(x, y, Color{1, 1, 1, Edge(shape)});
+        }
+    return img;
+}
+
 // A white rounded rectangle (panels and buttons tint it) and a white circle.
 Image Rounded(float cornerFraction) {
     const int size = 128;
@@ -170,6 +210,9 @@ std::optional<Image> GenerateIcon(std::string_view name) {
     if (name == "icon/coin") return Coin();
     if (name == "icon/racket") return RacketIcon();
     if (name == "icon/star") return Star();
+    if (name == kSoundOnIcon) return Speaker(true);
+    if (name == kSoundOffIcon) return Speaker(false);
+    if (auto flag = GenerateFlag(name)) return flag;
     if (name == "ui/rounded") return Rounded(0.25f);
     if (name == "ui/circle") return Rounded(0.5f);
     return std::nullopt;
