@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "render/FlagPixels.h"
+#include "services/Avatars.h"
 
 namespace render {
 
@@ -24,7 +25,8 @@ Color Over(Color under, Color over, float coverage) {
     return {ch(over.r, under.r), ch(over.g, under.g), ch(over.b, under.b), outA};
 }
 
-const Color kAvatarBackgrounds[7] = {
+// One colour per portrait in turn; the robot is drawn with another than the player's.
+const Color kAvatarBackgrounds[avatars::kPortraitColours] = {
     {0.95f, 0.45f, 0.25f, 1}, {0.25f, 0.6f, 0.95f, 1}, {0.4f, 0.8f, 0.4f, 1},
     {0.85f, 0.35f, 0.65f, 1}, {0.95f, 0.75f, 0.2f, 1}, {0.5f, 0.45f, 0.9f, 1},
     {0.3f, 0.75f, 0.75f, 1},
@@ -44,7 +46,7 @@ Image Avatar(int n) {
     const int size = 256;
     Image img(size, size);
     int k = std::max(n, 1) - 1;
-    Color bg = kAvatarBackgrounds[k % 7];
+    Color bg = kAvatarBackgrounds[k % avatars::kPortraitColours];
     Color skin = kSkins[(k / 7 + k) % 4];
     Color shirt = kShirts[(k * 3) % 5];
     Color hair = Color{0.15f, 0.1f, 0.05f, 1};
@@ -164,13 +166,13 @@ Image Speaker(bool on) {
                     shape = std::max(shape, ring * (ring < 0 ? 1.f : 4.f));
                 }
             } else {
-                const float cx = 100, half = 16;
+                const float cx = 98, half = 22;
                 for (float sign : {1.f, -1.f}) {
                     // A bar along the diagonal through the cross's centre.
                     float along = ((px - cx) + sign * (py - cy)) * 0.7071f;
                     float across = ((px - cx) - sign * (py - cy)) * 0.7071f;
                     float bar =
-                        std::min(4.5f - std::fabs(across), half * 1.4142f - std::fabs(along));
+                        std::min(6.f - std::fabs(across), half * 1.4142f - std::fabs(along));
                     shape = std::max(shape, bar);
                 }
             }
