@@ -181,6 +181,34 @@ Image Speaker(bool on) {
     return img;
 }
 
+// A white radio mast sending waves, struck through: no connection.
+Image NoSignal() {
+    const int size = 128;
+    Image img(size, size);
+    const float cx = size / 2.f, top = 92;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            // The mast narrows from its foot to the top; a ball on the top.
+            float t = std::clamp((py - 14) / (top - 14), 0.f, 1.f);
+            float mast = std::min({py - 14, top - py, 16 - 13 * t - std::fabs(px - cx)});
+            float shape = std::max(mast, 7 - std::hypot(px - cx, py - top));
+            // Two waves on each side of the top.
+            const float r = std::hypot(px - cx, py - top);
+            const float side = std::fabs(std::atan2(py - top, std::fabs(px - cx)));
+            for (float radius : {22.f, 36.f}) {
+                float wave = std::min(3.5f - std::fabs(r - radius), (0.7f - side) * radius);
+                shape = std::max(shape, wave);
+            }
+            // The stroke through it, from the upper left to the lower right.
+            float along = ((px - cx) - (py - 64)) * 0.7071f;
+            float across = ((px - cx) + (py - 64)) * 0.7071f;
+            shape = std::max(shape, std::min(5.f - std::fabs(across), 58 - std::fabs(along)));
+            img.Set(x, y, Color{1, 1, 1, Edge(shape)});
+        }
+    return img;
+}
+
 // A white rounded rectangle (panels and buttons tint it) and a white circle.
 Image Rounded(float cornerFraction) {
     const int size = 128;
@@ -214,6 +242,7 @@ std::optional<Image> GenerateIcon(std::string_view name) {
     if (name == "icon/star") return Star();
     if (name == kSoundOnIcon) return Speaker(true);
     if (name == kSoundOffIcon) return Speaker(false);
+    if (name == kNoSignalIcon) return NoSignal();
     if (auto flag = GenerateFlag(name)) return flag;
     if (name == "ui/rounded") return Rounded(0.25f);
     if (name == "ui/circle") return Rounded(0.5f);

@@ -7,6 +7,7 @@
 #include "engine/graph/TextureNames.h"
 #include "match/HUDAssets.h"
 #include "render/FlagPixels.h"
+#include "render/IconPixels.h"
 #include "render/TexturePixels.h"
 #include "services/Flags.h"
 
@@ -205,4 +206,14 @@ TEST(IconPixels, SoundToggleShowsWavesWhenOnAndACrossWhenOff) {
     EXPECT_TRUE(clear(*off, 112, 64));
     EXPECT_TRUE(opaque(*off, 86, 50));
     EXPECT_TRUE(clear(*on, 86, 50));
+}
+
+TEST(IconPixels, TheOfflineSignIsAMastWithWavesStruckThrough) {
+    auto sign = GenerateTexture(kNoSignalIcon);
+    ASSERT_TRUE(sign.has_value());
+    auto alpha = [&](int x, int y) { return sign->Get(x, y).a; };
+    EXPECT_GT(alpha(64, 20), 0.9f);   // the mast's foot
+    EXPECT_GT(alpha(100, 92), 0.9f);  // the outer wave to the right of its top
+    EXPECT_GT(alpha(94, 34), 0.9f);   // the stroke through it
+    EXPECT_LT(alpha(20, 20), 0.1f);   // the corner stays clear
 }
