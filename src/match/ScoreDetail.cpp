@@ -111,10 +111,14 @@ void ScoreDetail::UpdatePlayerProfileImage() {
 }
 
 void ScoreDetail::UpdateOppProfileImage() {
-    if (OnlineMatch() && GS::Inst && !GS::Inst->OppInfo.PicUrl.empty())
+    if (OnlineMatch() && GS::Inst && !GS::Inst->OppInfo.PicUrl.empty()) {
         HUDLinks::ShowPicture(*OppProfileImage, GS::Inst->OppInfo.PicUrl, false);
-    else
-        HUDLinks::ShowPicture(*OppProfileImage, Constant::DefaultImage);
+        return;
+    }
+    // A match that skipped the toss (the practice or a quick start) has no
+    // robot picture yet: it gets one that does not look like the player's.
+    if (Constant::DefaultImage.isDefault()) Constant::DefaultImage = avatars::DrawRobot();
+    HUDLinks::ShowPicture(*OppProfileImage, Constant::DefaultImage);
 }
 
 void ScoreDetail::Updateflag() {
