@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "render/ServeHintPicture.h"
 
 namespace render {
 
@@ -92,6 +93,7 @@ const GpuTexture& TextureCache::Get(std::string_view name) {
     if (it != textures_.end() && !Stale(it->first)) return it->second;
     std::string key(name);
     if (auto img = GenerateTexture(name)) return Put(key, *img, true);
+    if (auto img = GenerateServeHintPicture(name)) return Put(key, *img, true);
     std::vector<std::string> tries{key};
     for (const std::string& folder : folders_) {
         tries.push_back(folder + "/" + key);
