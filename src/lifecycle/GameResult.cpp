@@ -3,6 +3,7 @@
 #include "core/GS.h"
 #include "core/Loading.h"
 #include "core/PreferenceKeys.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Handlers.h"
@@ -83,6 +84,7 @@ GameResult::GameResult(engine::ui::Node& root, const engine::ui::Layout& layoutF
                        [this](const std::string&) { OnNewMatchBtnClick(); });
     Handlers::Register(*this, "GameResult.OnAddFrndBtnClick",
                        [this](const std::string& arg) { OnAddFrndBtnClick(arg); });
+    engine::OnUpdate(*this, [this] { OnBackKey(); });
 }
 
 GameResult::~GameResult() {
@@ -99,6 +101,12 @@ bool GameResult::shown() const {
     return screen.localScale.x > 0;
 }
 
+void GameResult::OnBackKey() {
+    if (!shown() || !engine::Input::backPressed()) return;
+    if (!BtnHome.activeInHierarchy() || (BtnHome.button && !BtnHome.button->interactable)) return;
+    OnHomeBtnClick("back");
+}
+
 // ---- offline -------------------------------------------------------------------------
 
 void GameResult::OnCheckFinalStatus() {
@@ -107,7 +115,8 @@ void GameResult::OnCheckFinalStatus() {
     if (!GS::Inst) return;
     GS& gs = *GS::Inst;
     if (!WinImg.image) WinImg.image.emplace();
-    WinImg.image->sprite = avatars::SpriteFor(gs.userInfo.PP);
+    const Picture avatar = avatars::Player();
+    WinImg.image->sprite = avatars::SpriteFor(avatar);
     win = Constant::win_loss ? 1 : 0;
     if (Constant::win_loss) {
         SetText(WinTitle, "YOU WON");
@@ -115,10 +124,7 @@ void GameResult::OnCheckFinalStatus() {
     } else {
         SetText(WinTitle, engine::ui::EscapeRichText(gs.OppInfo.Name) + " WON");
     }
-    if (gs.userInfo.PicUrl.empty())
-        HUDLinks::ShowPicture(*UserUI.loader, gs.userInfo.PP);
-    else
-        HUDLinks::ShowPicture(*UserUI.loader, gs.userInfo.PicUrl, HUDLinks::Online());
+    UserUI.loader->LoadIMG(avatar);
     HUDLinks::ShowPicture(*OPPUI.loader, Constant::DefaultImage);
     SetText(UserUI.Totalpoint, "TOTAL POINTS  " + std::to_string(Constant::u_score));
     SetText(OPPUI.Totalpoint, std::to_string(Constant::o_score) + "  TOTAL POINTS");

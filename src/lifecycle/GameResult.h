@@ -12,6 +12,8 @@
 //                               field stops the handling there (logged), leaving
 //                               the screen as far as it got and usable.
 // Buttons: home, new match, buddy request; rematch and replay are ReMatch's.
+// The back key on a drawn result does what the home button does (when it is
+// shown and tappable); it never pauses the finished match.
 // Timed steps (the labels, the buttons' settling, the coins, the adverts) run
 // on real time and belong to the screen: leaving the scene cancels them.
 //
@@ -95,11 +97,12 @@ class GameResult : public engine::Object,
     void SetReMatchMSG(const std::string& typ, const std::string& msg);
     void HideRematchBtn();
 
-    bool shown() const;
+    bool shown() const override;
     int coinsFlown() const { return coinsFlown_; }
     int coinsInFlight() const;
 
   private:
+    void OnBackKey();
     bool DrawResult(const engine::Json& status, int kind);
     void AdvertLater();
     void SettleButtons();

@@ -10,6 +10,7 @@
 #include "engine/ui/RectMath.h"
 #include "engine/ui/RichText.h"
 #include "lifecycle/GameResult.h"
+#include "services/Avatars.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ bool GameResult::DrawResult(const engine::Json& status, int kind) {
     engine::Json user, comp;
     if (pictures.GetJson("userInfo", user) && pictures.GetJson("compInfo", comp)) {
         engine::json::FieldReader ru(user, "HTHR userInfo"), rc(comp, "HTHR compInfo");
-        if (ru.Get("pp", myPicture)) HUDLinks::ShowPicture(*UserUI.loader, myPicture, false);
+        // The player's side shows the avatar every other screen shows.
+        if (ru.Get("pp", myPicture)) UserUI.loader->LoadIMG(avatars::Player());
         if (rc.Get("pp", oppPicture)) HUDLinks::ShowPicture(*OPPUI.loader, oppPicture, false);
     }
     return true;
@@ -115,7 +117,8 @@ bool GameResult::DrawResult(const engine::Json& status, int kind) {
 void GameResult::SettleButtons() {
     GS* gs = GS::Inst;
     const bool tournament = gs && gs->isTournament;
-    if (isNaturalWin && !tournament) {
+    // Where the replay button is offered it takes the rematch button's place.
+    if (isNaturalWin && !tournament && !BtnRePlay.active) {
         BtnUserRematch.SetActive(true);
         engine::Invoke(
             *this, "HideRematchBtn", kRematchSeconds, [this] { HideRematchBtn(); },

@@ -27,7 +27,8 @@ PauseScreen::PauseScreen(engine::ui::Node& root)
       PauseOptionsObj(screen.Require("PauseOptionsObj")),
       ResumeBtn(screen.Require("ResumeBtn")),
       BackBtn(screen.Require("BackBtn")),
-      SoundIcon(screen.Require("SoundIcon")) {
+      SoundIcon(screen.Require("SoundIcon")),
+      exitBox(root.Require("AlertBoxObj")) {
     const bool online = OnlineMatch();
     BackBtn.SetActive(online);
     ResumeBtn.SetActive(!online);
@@ -35,6 +36,7 @@ PauseScreen::PauseScreen(engine::ui::Node& root)
     HUDLinks::pause = this;
     engine::ui::Handlers::Register(*this, "PauseScreen.OnPauseOptionSelect",
                                    [this](const std::string& arg) { OnPauseOptionSelect(arg); });
+    engine::OnUpdate(*this, [this] { BringPanelBack(); });
 }
 
 PauseScreen::~PauseScreen() {
@@ -53,7 +55,30 @@ void PauseScreen::Start() {
     HUDLinks::Mute(!on);
 }
 
+void PauseScreen::ScalePanel(float to) {
+    panel_.Cancel();
+    if (!engine::Runtime::Inst) {
+        SetScale(PauseOptionsObj, to);
+        return;
+    }
+    panel_ = engine::ui::ScaleTo(*this, PauseOptionsObj, {to, to, to}, kPanelSeconds)
+                 .setEase(engine::Ease::OutExpo)
+                 .setIgnoreTimeScale(true);
+}
+
+// The exit box is closing (its answer was "Cancel") while this screen stays
+// open: the panel grows back as the box shrinks.
+void PauseScreen::BringPanelBack() {
+    if (!exitBoxOpen_) return;
+    const bool large = exitBox.localScale.x >= 0.5f;
+    if (large) exitBoxShown_ = true;
+    if (!exitBoxShown_ || large) return;
+    exitBoxOpen_ = exitBoxShown_ = false;
+    if (screen.active) ScalePanel(1);
+}
+
 void PauseScreen::MovePauseScreen(bool in) {
+    exitBoxOpen_ = exitBoxShown_ = false;
     panel_.Cancel();
     const bool timed = engine::Runtime::Inst != nullptr;
     if (!in && timed) engine::Time::setTimeScale(1);
@@ -79,7 +104,11 @@ void PauseScreen::OnPauseOptionSelect(const std::string& arg) {
         if (GS::Inst) GS::Inst->isCanTouchUI = true;
         MovePauseScreen(false);
     } else if (arg == "Menu") {
-        if (HUDManager::Inst) HUDManager::Inst->ShowAlertBox(true);
+        if (!HUDManager::Inst) return;
+        HUDManager::Inst->ShowAlertBox(true);
+        exitBoxOpen_ = true;
+        exitBoxShown_ = false;
+        ScalePanel(0);
     } else if (arg == "sound") {
         ToggleSound();
     }

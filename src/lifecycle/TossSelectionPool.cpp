@@ -9,7 +9,6 @@
 #include "engine/Random.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
-#include "engine/services/Network.h"
 #include "engine/ui/Handlers.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/NodeTweens.h"
@@ -86,11 +85,9 @@ TossSelectionPool::TossSelectionPool(engine::ui::Node& screenNode, engine::graph
     TennisEventManager::OnUserPicLoaded.Subscribe(*this, [this] { SetUserPic(); });
     TennisEventManager::OnOppPicLoaded.Subscribe(*this, [this] { SetOppPic(); });
     RegisterMessages();
-    // The main avatar follows the avatar chosen on the profile screen.
-    engine::OnUpdate(*this, [this] {
-        std::string path = prefs::GetString(prefs::ImgPath);
-        if (!path.empty()) tossavatar.image->sprite = path;
-    });
+    // The main avatar follows the player's avatar (chosen on the profile screen).
+    engine::OnUpdate(*this,
+                     [this] { tossavatar.image->sprite = avatars::SpriteFor(avatars::Player()); });
 }
 
 TossSelectionPool::~TossSelectionPool() {
@@ -171,7 +168,7 @@ void TossSelectionPool::OnOpenScreen(const std::string& name) {
     Reset();
     if (!TennisEventManager::IsScreenFor(kScreenName, name)) {
         Hide(screen);
-        UserIconLoader->LoadIMG(Constant::DefaultImage);
+        UserIconLoader->LoadIMG(avatars::Player());
         OppIconLoader->LoadIMG(Constant::DefaultImage);
         return;
     }
@@ -254,8 +251,7 @@ void TossSelectionPool::OpenPlayerMatchMaking() {
 }
 
 void TossSelectionPool::SetUserPic() {
-    bool offline = !Online() || engine::Network::IsReachable();
-    UserIconLoader->LoadIMG(prefs::GetString(prefs::ImgPath), offline);
+    UserIconLoader->LoadIMG(avatars::Player());
 }
 
 void TossSelectionPool::SetOppPic() {
@@ -268,7 +264,7 @@ void TossSelectionPool::SetOppPic() {
         gs->isReplay = false;  // a replay keeps the robot's picture
         return;
     }
-    Constant::DefaultImage = avatars::Drawn(1, avatars::kBuiltInCount);
+    Constant::DefaultImage = avatars::DrawRobot();
     OppIconLoader->LoadIMG(Constant::DefaultImage);
 }
 

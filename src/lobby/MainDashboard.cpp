@@ -76,7 +76,8 @@ MainDashboard::MainDashboard(engine::ui::Canvas& c)
       NwtTowerIcon(root.Require("NwtTowerIcon")),
       ColletCoinScreen(root.Require("ColletCoinScreen")),
       TxtFieldUserName(root.Require("TxtFieldUserName")),
-      StatsTxt(root.Require("StatsTxt")) {
+      StatsTxt(root.Require("StatsTxt")),
+      OnlinePanel(root.Require("OnlinePanel")) {
     for (const char* name : {"BusyFrndAlertPrefb", "MissingPerAlertPrefb", "MoreGamesPopup"})
         if (!c.layout().HasTemplate(name)) c.layout().Require(name);  // the same loud failure
     if (!mainavatar.image) mainavatar.image.emplace();
@@ -115,6 +116,8 @@ MainDashboard::MainDashboard(engine::ui::Canvas& c)
         practiceTween_ = engine::ui::ScaleTo(*this, Offlinealert, engine::Vec3::zero(), 0.3f)
                              .setEase(engine::Ease::OutExpo);
     });
+    Handlers::Register(*this, "MainDashboard.OnNameEdited",
+                       [this](const std::string& typed) { OnNameEdited(typed); });
     TennisEventManager::OnOpenUIScreen.Subscribe(
         *this, [this](const std::string& name) { OnOpenScreen(name); });
     engine::OnUpdate(*this, [this] { EveryFrame(); });
@@ -377,6 +380,31 @@ BusyAlertBox* MainDashboard::ShowConformationMessage(AlertType type) {
             TxtFieldUserName, stored.empty() ? std::string(kDefaultNameFieldText) : stored, false);
     }
     return &box;
+}
+
+void MainDashboard::OnNameEdited(const std::string& typed) {
+    const auto first = typed.find_first_not_of(' ');
+    const std::string name = first == std::string::npos
+                                 ? ""
+                                 : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+    if (engine::ui::CharacterCount(name) < kShortestName) {
+        ShowConformationMessage(AlertType::NameValidation);
+        return;
+    }
+    engine::ui::SetInputText(TxtFieldUserName, name, false);
+    if (!GS::Inst || name == GS::Inst->userInfo.Name) return;
+    GS::Inst->userInfo.Name = name;
+    if (UIHeader::Inst) UIHeader::Inst->ShowName(name);
+    // The offline profile keeps the name with the balances it is shown with;
+    // online the stored name follows only where an offline profile exists.
+    const bool online = GS::Inst->gameMode == GameMode::Online;
+    if (!online && UIHeader::Inst) {
+        UIHeader::Inst->SaveTheProfiledata();
+    } else if (prefs::Has(prefs::name)) {
+        prefs::SetString(prefs::name, name);
+        prefs::Save();
+    }
+    TennisEventManager::UpdateUserName(name);
 }
 
 void MainDashboard::ShowMissingPerAlert() {

@@ -73,6 +73,7 @@ class MainDashboard : public engine::Object, public engine::Singleton<MainDashbo
     static constexpr const char* kScreenName = "DashBoard";
     static constexpr float kTossInitDelay = 0.5f;
     static constexpr float kTouchBackSeconds = 5;
+    static constexpr int kShortestName = 4;
 
     explicit MainDashboard(engine::ui::Canvas& canvas);
     ~MainDashboard() override;
@@ -86,6 +87,7 @@ class MainDashboard : public engine::Object, public engine::Singleton<MainDashbo
     engine::ui::Node &EnoughBetScreen, &EnoughBetScreenPopup, &Tournamet_detail;
     engine::ui::Node &Rate_feedback_detail, &MagicScreen, &MagicRacketTxt, &NwtScreen;
     engine::ui::Node &NwtTowerIcon, &ColletCoinScreen, &TxtFieldUserName, &StatsTxt;
+    engine::ui::Node& OnlinePanel;  // the live-play buttons; the offline banner takes their place
     PopupList popups;
 
     // ---- state ----
@@ -118,6 +120,11 @@ class MainDashboard : public engine::Object, public engine::Singleton<MainDashbo
     void ResetTouch(bool on);
     void ResetTournamentClick(bool on) { isCanClick = on; }
     void RefreshStatistics();
+    // The name field's edit ended: a name of 4 to 10 characters (spaces at
+    // the ends dropped) becomes the player's name on the header, in the
+    // profile and in the stored preference "name"; a shorter one opens the
+    // name-validation alert, which puts the stored name back in the field.
+    void OnNameEdited(const std::string& typed);
     bool isShown() const;
 
     // ---- server messages ----

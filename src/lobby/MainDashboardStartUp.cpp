@@ -12,6 +12,7 @@
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/NodeTweens.h"
 #include "lifecycle/TossSelectionPool.h"
@@ -22,6 +23,7 @@
 #include "net/TimerController.h"
 #include "services/Avatars.h"
 #include "services/SoundManager.h"
+#include "ui/AlertTexts.h"
 #include "ui/ServerRequests.h"
 
 void MainDashboard::LobbyStart() {
@@ -33,8 +35,11 @@ void MainDashboard::LobbyStart() {
 }
 
 void MainDashboard::StartUpCommon() {
-    no = engine::Random::Range(13, 21);
-    mainavatar.image->sprite = avatars::Sprite(17);
+    no = avatars::PlayerNumber();
+    mainavatar.image->sprite = avatars::SpriteFor(avatars::Player());
+    const std::string name = GS::Inst ? GS::Inst->userInfo.Name : std::string();
+    engine::ui::SetInputText(TxtFieldUserName,
+                             name.empty() ? std::string(kDefaultNameFieldText) : name, false);
     if (audio::SoundManager::Inst) audio::SoundManager::Inst->ApplySoundSetting();
     engine::Time::setTimeScale(1);
     SessionConstants::isPSO = false;
@@ -46,6 +51,7 @@ void MainDashboard::StartUpOffline() {
     PressHeaderOption(0);
     if (prefs::GetInt(prefs::HELP) > 0) HighlightHeader(0);
     Scale(NwtScreen, 1);
+    Scale(OnlinePanel, 0);
     Scale(ColletCoinScreen, 0);
     NwtTowerIcon.image->fillAmount = 0;
     if (gs.isCanRePlay) {
@@ -61,6 +67,7 @@ void MainDashboard::StartUpOnline() {
     if (timers) timers->StopTournamentTimer();
     Scale(ColletCoinScreen, 1);
     Scale(NwtScreen, 0);
+    Scale(OnlinePanel, 1);
     if (gs.is_replaytournament) {
         gs.is_replaytournament = false;
         if (hooks.joinTournament) hooks.joinTournament();
@@ -162,13 +169,9 @@ void MainDashboard::ShowMoreGames() {
 }
 
 void MainDashboard::EveryFrame() {
-    if (prefs::GetString(prefs::PhotoPic) != "true") {
-        std::string path = prefs::GetString(prefs::ImgPath);
-        if (prefs::GetString(prefs::isselect).empty())
-            mainavatar.image->sprite = avatars::Sprite(no);
-        else if (!path.empty())
-            mainavatar.image->sprite = path;
-    }
+    // A picked photo stays as the avatar screen showed it.
+    if (prefs::GetString(prefs::PhotoPic) != "true")
+        mainavatar.image->sprite = avatars::SpriteFor(avatars::Player());
     const TimerController* timers = TimerController::Inst;
     const int waiting = timers ? timers->GainedCoins : 0;
     if (timers) SetText(TimerTxt, timers->timer);

@@ -113,6 +113,7 @@ UIHeader::UIHeader(engine::ui::Node& header, engine::ui::Canvas& canvas,
     engine::ui::Node& picture = header.Require("ProfilePic");
     loader = std::make_unique<IMGLoader>(picture, picture.Find("Preloader"));
     loader->isOwnPicture = true;
+    loader->tag = std::string(IMGLoader::kProfileTag);
     FBLoginAlertBox.localScale = engine::Vec3::zero();
     engine::ui::Handlers::Register(*this, "UIHeader.OnButtonClick", [this](const std::string& arg) {
         if (auto id = engine::json::ParseInt(arg))
@@ -187,8 +188,7 @@ void UIHeader::SetData() {
 void UIHeader::SetOfflineData() {
     if (!GS::Inst) return;
     UserData& user = GS::Inst->userInfo;
-    SessionConstants::DefaultImage = avatars::Drawn(1, avatars::kBuiltInCount);
-    loader->LoadIMG(user.PicUrl, true);
+    loader->LoadIMG(avatars::Player());
     std::string friends(kFirstFriends), coins(kFirstCoins), rackets(kFirstRackets),
         name(kFirstName);
     if (prefs::Has(prefs::name)) {
@@ -208,7 +208,11 @@ void UIHeader::SetOfflineData() {
 }
 
 void UIHeader::SetProfilePic() {
-    if (GS::Inst) loader->LoadIMG(GS::Inst->userInfo.PicUrl, false);
+    loader->LoadIMG(avatars::Player());
+    // A picture of the player's own (no built-in avatar) is fetched; once it
+    // is there it is the player's picture on every screen (userInfo.PP).
+    const std::string& url = GS::Inst ? GS::Inst->userInfo.PicUrl : std::string();
+    if (!url.empty() && avatars::FromAddress(url).empty()) loader->LoadIMG(url, false);
 }
 
 void UIHeader::SetProfilePic(const Picture& sprite) {
@@ -224,6 +228,10 @@ void UIHeader::SetProfilePic(const Picture& sprite) {
             engine::log::Warning("UIHeader: the new picture could not be kept for offline display");
     }
     if (GS::Inst) SetText(TxtName, engine::ui::EscapeRichText(GS::Inst->userInfo.Name));
+}
+
+void UIHeader::ShowName(const std::string& name) {
+    SetText(TxtName, engine::ui::EscapeRichText(name));
 }
 
 void UIHeader::UpdateCoins(const std::string& text) {

@@ -84,6 +84,8 @@ class UIHeader : public engine::Object, public engine::Singleton<UIHeader> {
     // Offline only: the four texts shown now as the offline profile ("frds",
     // "coin", "racket", "name"), the balances without their separators.
     void SaveTheProfiledata();
+    // The player's name as the header shows it (markup escaped).
+    void ShowName(const std::string& name);
     void SetActive(bool active);
     bool active() const;
     // The option highlighted now (-1: none).

@@ -14,10 +14,10 @@ struct SwingIcons {
 
 class HUDAssets : public engine::Object, public engine::Singleton<HUDAssets> {
   public:
-    // Painted recipes the front end has: a star while the sound is on, a plain
-    // disc while it is off.
-    static constexpr const char* kSoundOn = "icon/star";
-    static constexpr const char* kSoundOff = "ui/circle";
+    // Painted recipes the front end has: a loudspeaker with sound waves while
+    // the sound is on, a loudspeaker with a cross while it is off.
+    static constexpr const char* kSoundOn = "icon/sound_on";
+    static constexpr const char* kSoundOff = "icon/sound_off";
 
     HUDAssets() = default;
     explicit HUDAssets(SwingIcons sound) : SoundSprite(std::move(sound)) {}

@@ -33,6 +33,8 @@ class IResultScreen {
   public:
     virtual ~IResultScreen() = default;
     virtual void OnCheckFinalStatus(const engine::Json& status) = 0;
+    // A result is on screen: the match is over and is not paused any more.
+    virtual bool shown() const { return false; }
 };
 
 struct HUDLinks {

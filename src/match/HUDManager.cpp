@@ -230,7 +230,8 @@ void HUDManager::Updateflag() {
 // ---- pause and exit ----------------------------------------------------------------
 
 void HUDManager::OnOpenPauseScreen() {
-    if (MatchHooks::Pause_flag) return;  // already open
+    if (MatchHooks::Pause_flag) return;                         // already open
+    if (HUDLinks::result && HUDLinks::result->shown()) return;  // the match is over
     MatchHooks::Pause_flag = true;
     if (GS::Inst) GS::Inst->isCanTouchUI = false;
     HUDLinks::Click();

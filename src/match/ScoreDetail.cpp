@@ -11,6 +11,7 @@
 #include "match/HUDLinks.h"
 #include "match/PlayingScript.h"
 #include "services/Avatars.h"
+#include "services/Flags.h"
 
 namespace {
 
@@ -98,27 +99,33 @@ void ScoreDetail::UserOppNameDetail() {
 
 void ScoreDetail::UpdatePlayerProfileImage() {
     if (!GS::Inst) return;
-    const UserData& user = GS::Inst->userInfo;
-    const bool offlineForm = HUDLinks::Online() || !OnlineMatch();
     if (!userscoreprofile.image) userscoreprofile.image.emplace();
-    userscoreprofile.image->sprite = avatars::SpriteFor(user.PP);
-    if (user.PicUrl.empty())
-        HUDLinks::ShowPicture(*UserProfileImage, user.PP);
-    else
-        HUDLinks::ShowPicture(*UserProfileImage, user.PicUrl, offlineForm);
+    // The avatar every screen shows; a picture of the player's own is fetched.
+    const Picture mine = avatars::Player();
+    userscoreprofile.image->sprite = avatars::SpriteFor(mine);
+    UserProfileImage->LoadIMG(mine);
+    const std::string& url = GS::Inst->userInfo.PicUrl;
+    const bool offlineForm = HUDLinks::Online() || !OnlineMatch();
+    if (!url.empty() && avatars::FromAddress(url).empty())
+        HUDLinks::ShowPicture(*UserProfileImage, url, offlineForm);
 }
 
 void ScoreDetail::UpdateOppProfileImage() {
-    if (OnlineMatch() && GS::Inst && !GS::Inst->OppInfo.PicUrl.empty())
+    if (OnlineMatch() && GS::Inst && !GS::Inst->OppInfo.PicUrl.empty()) {
         HUDLinks::ShowPicture(*OppProfileImage, GS::Inst->OppInfo.PicUrl, false);
-    else
-        HUDLinks::ShowPicture(*OppProfileImage, Constant::DefaultImage);
+        return;
+    }
+    // A match that skipped the toss (the practice or a quick start) has no
+    // robot picture yet: it gets one that does not look like the player's.
+    if (Constant::DefaultImage.isDefault()) Constant::DefaultImage = avatars::DrawRobot();
+    HUDLinks::ShowPicture(*OppProfileImage, Constant::DefaultImage);
 }
 
 void ScoreDetail::Updateflag() {
-    // A flag is no avatar: the default country's sprite as it stands.
-    ShowSprite(*UserCountryflag, Constant::DefaultCountry.key);
-    ShowSprite(*OppCountryflag, Constant::DefaultCountry.key);
+    ShowSprite(*UserCountryflag, flags::PlayerSprite());
+    const bool online = OnlineMatch() && GS::Inst;
+    ShowSprite(*OppCountryflag, online ? flags::Sprite(GS::Inst->OppInfo.Country_flag)
+                                       : flags::RobotSprite(Constant::DefaultImage));
 }
 
 bool ScoreDetail::FillPlayer(const engine::Json& data, const char* key, engine::ui::Node& name,
@@ -133,7 +140,7 @@ bool ScoreDetail::FillPlayer(const engine::Json& data, const char* key, engine::
     if (!r.Get("pp", pp)) return false;
     HUDLinks::ShowPicture(picture, pp, false);
     if (!r.Get("cc", cc)) return false;
-    HUDLinks::ShowPicture(flag, cc, false);
+    ShowSprite(flag, flags::Sprite(cc));
     return true;
 }
 

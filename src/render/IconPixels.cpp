@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "render/FlagPixels.h"
+#include "services/Avatars.h"
+
 namespace render {
 
 using engine::Color;
@@ -22,7 +25,8 @@ Color Over(Color under, Color over, float coverage) {
     return {ch(over.r, under.r), ch(over.g, under.g), ch(over.b, under.b), outA};
 }
 
-const Color kAvatarBackgrounds[7] = {
+// One colour per portrait in turn; the robot is drawn with another than the player's.
+const Color kAvatarBackgrounds[avatars::kPortraitColours] = {
     {0.95f, 0.45f, 0.25f, 1}, {0.25f, 0.6f, 0.95f, 1}, {0.4f, 0.8f, 0.4f, 1},
     {0.85f, 0.35f, 0.65f, 1}, {0.95f, 0.75f, 0.2f, 1}, {0.5f, 0.45f, 0.9f, 1},
     {0.3f, 0.75f, 0.75f, 1},
@@ -42,7 +46,7 @@ Image Avatar(int n) {
     const int size = 256;
     Image img(size, size);
     int k = std::max(n, 1) - 1;
-    Color bg = kAvatarBackgrounds[k % 7];
+    Color bg = kAvatarBackgrounds[k % avatars::kPortraitColours];
     Color skin = kSkins[(k / 7 + k) % 4];
     Color shirt = kShirts[(k * 3) % 5];
     Color hair = Color{0.15f, 0.1f, 0.05f, 1};
@@ -139,6 +143,72 @@ Image Star() {
     return img;
 }
 
+// A white loudspeaker facing right: a box and a cone; with sound on, three
+// sound waves in front of it; with sound off, a cross in their place.
+Image Speaker(bool on) {
+    const int size = 128;
+    Image img(size, size);
+    const float cy = size / 2.f, mouth = 70;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            const float dy = std::fabs(py - cy);
+            // The box, then the cone widening from its front to the mouth.
+            float box = std::min({px - 14, 40 - px, 17 - dy});
+            float t = std::clamp((px - 40) / (mouth - 40), 0.f, 1.f);
+            float cone = std::min({px - 38, mouth - px, 17 + 27 * t - dy});
+            float shape = std::max(box, cone);
+            if (on) {
+                const float r = std::hypot(px - mouth + 12, py - cy);
+                const float angle = std::atan2(py - cy, px - mouth + 12);
+                for (float radius : {26.f, 40.f, 54.f}) {
+                    float ring = std::min(3.5f - std::fabs(r - radius), 0.8f - std::fabs(angle));
+                    shape = std::max(shape, ring * (ring < 0 ? 1.f : 4.f));
+                }
+            } else {
+                const float cx = 98, half = 22;
+                for (float sign : {1.f, -1.f}) {
+                    // A bar along the diagonal through the cross's centre.
+                    float along = ((px - cx) + sign * (py - cy)) * 0.7071f;
+                    float across = ((px - cx) - sign * (py - cy)) * 0.7071f;
+                    float bar =
+                        std::min(6.f - std::fabs(across), half * 1.4142f - std::fabs(along));
+                    shape = std::max(shape, bar);
+                }
+            }
+            img.Set(x, y, Color{1, 1, 1, Edge(shape)});
+        }
+    return img;
+}
+
+// A white radio mast sending waves, struck through: no connection.
+Image NoSignal() {
+    const int size = 128;
+    Image img(size, size);
+    const float cx = size / 2.f, top = 92;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            // The mast narrows from its foot to the top; a ball on the top.
+            float t = std::clamp((py - 14) / (top - 14), 0.f, 1.f);
+            float mast = std::min({py - 14, top - py, 16 - 13 * t - std::fabs(px - cx)});
+            float shape = std::max(mast, 7 - std::hypot(px - cx, py - top));
+            // Two waves on each side of the top.
+            const float r = std::hypot(px - cx, py - top);
+            const float side = std::fabs(std::atan2(py - top, std::fabs(px - cx)));
+            for (float radius : {22.f, 36.f}) {
+                float wave = std::min(3.5f - std::fabs(r - radius), (0.7f - side) * radius);
+                shape = std::max(shape, wave);
+            }
+            // The stroke through it, from the upper left to the lower right.
+            float along = ((px - cx) - (py - 64)) * 0.7071f;
+            float across = ((px - cx) + (py - 64)) * 0.7071f;
+            shape = std::max(shape, std::min(5.f - std::fabs(across), 58 - std::fabs(along)));
+            img.Set(x, y, Color{1, 1, 1, Edge(shape)});
+        }
+    return img;
+}
+
 // A white rounded rectangle (panels and buttons tint it) and a white circle.
 Image Rounded(float cornerFraction) {
     const int size = 128;
@@ -170,6 +240,10 @@ std::optional<Image> GenerateIcon(std::string_view name) {
     if (name == "icon/coin") return Coin();
     if (name == "icon/racket") return RacketIcon();
     if (name == "icon/star") return Star();
+    if (name == kSoundOnIcon) return Speaker(true);
+    if (name == kSoundOffIcon) return Speaker(false);
+    if (name == kNoSignalIcon) return NoSignal();
+    if (auto flag = GenerateFlag(name)) return flag;
     if (name == "ui/rounded") return Rounded(0.25f);
     if (name == "ui/circle") return Rounded(0.5f);
     return std::nullopt;

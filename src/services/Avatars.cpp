@@ -1,7 +1,14 @@
 #include "services/Avatars.h"
 
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "core/GS.h"
+#include "core/PreferenceKeys.h"
 #include "engine/Random.h"
 #include "engine/graph/TextureNames.h"
+#include "services/IMGLoader.h"
 
 namespace avatars {
 
@@ -15,6 +22,60 @@ Picture BuiltIn(int number) {
 
 Picture Drawn(int first, int last) {
     return BuiltIn(engine::Random::Range(first, last + 1));
+}
+
+namespace {
+std::optional<int> playerNumber;
+
+int NumberOf(std::string_view sprite) {
+    return IsBuiltIn(sprite) ? std::stoi(std::string(sprite.substr(kPrefix.size()))) : 0;
+}
+}  // namespace
+
+int PlayerNumber() {
+    if (!playerNumber) playerNumber = engine::Random::Range(13, 21);
+    return *playerNumber;
+}
+
+std::string FromAddress(std::string_view url) {
+    if (IsBuiltIn(url)) return std::string(url);
+    if (url.find("user_avatar") == std::string_view::npos) return "";
+    // ".../user_avatar/<n>.png"
+    std::string_view name = url.substr(url.find_last_of('/') + 1);
+    name = name.substr(0, name.find('.'));
+    std::string sprite = std::string(kPrefix) + std::string(name);
+    return IsBuiltIn(sprite) && NumberOf(sprite) <= kBuiltInCount ? sprite : "";
+}
+
+Picture Player() {
+    const GS* gs = GS::Inst;
+    if (gs && !gs->userInfo.PP.isDefault()) return gs->userInfo.PP;
+    if (prefs::GetString(prefs::PhotoPic) == "true") {
+        std::error_code ec;
+        std::string kept = IMGLoader::OfflinePicturePath();
+        if (std::filesystem::is_regular_file(kept, ec)) return Picture{kept};
+    }
+    if (!prefs::GetString(prefs::isselect).empty()) {
+        std::string path = prefs::GetString(prefs::ImgPath);
+        std::string builtIn = FromAddress(path);
+        if (!path.empty()) return Picture{builtIn.empty() ? path : builtIn};
+    }
+    if (gs) {
+        std::string given = FromAddress(gs->userInfo.PicUrl);
+        if (!given.empty()) return Picture{given};
+    }
+    return BuiltIn(PlayerNumber());
+}
+
+Picture DrawRobot() {
+    const int mine = NumberOf(SpriteFor(Player()));
+    if (mine < 1) return Drawn(1, kBuiltInCount);
+    // The portraits cycle through kPortraitColours backgrounds: the robot takes
+    // one of another colour than the player's, each of those as likely.
+    std::vector<int> others;
+    for (int n = 1; n <= kBuiltInCount; ++n)
+        if ((n - 1) % kPortraitColours != (mine - 1) % kPortraitColours) others.push_back(n);
+    return BuiltIn(others[engine::Random::Range(0, static_cast<int>(others.size()))]);
 }
 
 std::string SpriteFor(const Picture& picture) {

@@ -13,6 +13,8 @@
 namespace avatars {
 
 inline constexpr int kBuiltInCount = 19;
+// The painted portraits take their background from this many colours in turn.
+inline constexpr int kPortraitColours = 7;
 inline constexpr std::string_view kPrefix = "Useravtar/";
 
 // "Useravtar/" + number.
@@ -20,6 +22,26 @@ std::string Sprite(int number);
 Picture BuiltIn(int number);
 // A built-in avatar drawn with the game's generator, number in [first, last].
 Picture Drawn(int first = 1, int last = kBuiltInCount);
+
+// ---- who shows which avatar: one decision for every screen -------------------
+
+// The local player's avatar, the same on the header, the dashboard, the toss
+// screen, the score board and the result:
+//   1. a picture of their own (GS userInfo.PP, set when their photo arrived);
+//   2. a photo picked from the gallery ("PhotoPic" "true"): its kept copy;
+//   3. the avatar chosen on the avatar screen ("isselect" and "ImgPath");
+//   4. the built-in avatar the server's picture address names;
+//   5. otherwise the player's built-in avatar of this run (PlayerNumber()).
+Picture Player();
+// Drawn once per process from 13 to 20, the same on every later call.
+int PlayerNumber();
+// A built-in opponent's avatar for a new match: a built-in avatar of another
+// background colour than the one the player shows, so the two sides never
+// look alike.
+Picture DrawRobot();
+// The built-in avatar an address names ("images/user_avatar/5.png",
+// "Useravtar/5"), or the empty text when it names none.
+std::string FromAddress(std::string_view url);
 
 // The sprite a UI image shows for a picture (the default picture: avatar 1).
 std::string SpriteFor(const Picture& picture);

@@ -123,7 +123,8 @@ void IMGLoader::Show(const Picture& picture) {
 }
 
 void IMGLoader::ShowDefault() {
-    Show(SessionConstants::DefaultImage);
+    // The player's own slot never falls back to another player's picture.
+    Show(isOwnPicture ? avatars::Player() : SessionConstants::DefaultImage);
     showsRealPicture_ = false;
 }
 

@@ -33,9 +33,11 @@ opening() {  # the commands up to and including the call
     echo "click Canvas/TossSelection/$1"
 }
 
-{ opening Heads; echo "wait 6"; echo "dump"; echo "quit 0"; } >"$work/probe.txt"
+# The outcome shows 4 s after the call; a second later a won toss offers the
+# choice and a lost one has left for the match, so the probe looks in between.
+{ opening Heads; echo "wait 4.5"; echo "dump"; echo "quit 0"; } >"$work/probe.txt"
 run probe "$work/probe.txt" || fail "the probe run exited with $?"
-if grep -F -q '"path":"Canvas/TossSelection/Service"' "$work/probe-stdout.txt"; then
+if grep -F -q 'Congratulations! you won the toss' "$work/probe-stdout.txt"; then
     call=Heads
 elif grep -F -q 'You lose the toss' "$work/probe-stdout.txt"; then
     call=Tails

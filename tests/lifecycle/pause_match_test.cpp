@@ -81,6 +81,19 @@ TEST_F(PauseMatch, BackKeyOpensThePauseScreen) {
     engine::Time::setTimeScale(1);
 }
 
+TEST_F(PauseMatch, BackKeyOnTheResultGoesHomeInsteadOfPausing) {
+    ASSERT_TRUE(RunUntilBallFlies());
+    Constant::win_loss = true;
+    GameResult::Inst->OnCheckFinalStatus();
+    gs_->NextScene = "TableTennis";
+    engine::Input::BeginFrame();
+    engine::Input::InjectBack();
+    clock_.Frame(1.f / 60);
+    EXPECT_FALSE(HUDManager::Pause_flag());
+    EXPECT_FALSE(PauseScreen::Inst->screen.active);
+    EXPECT_EQ(gs_->NextScene, "Menu");
+}
+
 TEST_F(PauseMatch, LeavingThroughTheExitBoxGoesToTheLobby) {
     ASSERT_TRUE(RunUntilBallFlies());
     HUDManager::Inst->OnOpenPauseScreen();

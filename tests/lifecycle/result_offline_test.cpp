@@ -3,6 +3,7 @@
 
 #include "core/PreferenceKeys.h"
 #include "result_fixture.h"
+#include "services/Avatars.h"
 
 namespace {
 
@@ -84,8 +85,10 @@ TEST_F(OfflineResult, RobotPictureAndThePlayersOwn) {
     Make();
     result().OnCheckFinalStatus();
     EXPECT_EQ(result().OPPUI.picture.image->sprite, "Useravtar/6");
-    EXPECT_EQ(result().UserUI.picture.image->sprite, "Useravtar/1");
-    EXPECT_EQ(result().WinImg.image->sprite, "Useravtar/1");
+    // The player's side shows the avatar every screen shows for the player.
+    const std::string mine = avatars::SpriteFor(avatars::Player());
+    EXPECT_EQ(result().UserUI.picture.image->sprite, mine);
+    EXPECT_EQ(result().WinImg.image->sprite, mine);
 }
 
 TEST_F(OfflineResult, HomeGoesToTheLobbyOnceAndSendsNothing) {

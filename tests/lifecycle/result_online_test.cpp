@@ -4,6 +4,7 @@
 #include "core/PreferenceKeys.h"
 #include "lifecycle/MatchEnd.h"
 #include "result_fixture.h"
+#include "services/Avatars.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ TEST_F(OnlineResult, NaturalWinDrawsBothSidesAndFliesNineCoinsToThePlayer) {
     EXPECT_EQ(TextOf(result().UserUI.Name), "Player");
     EXPECT_EQ(TextOf(result().OPPUI.Name), "Rival");
     EXPECT_EQ(result().LiveGameStatus.oppIning.Totalpoint, "24");
-    EXPECT_EQ(result().UserUI.picture.image->sprite, "Useravtar/2");
+    // The player's side is the player's avatar of every screen, the server's
+    // picture address for the opponent.
+    EXPECT_EQ(result().UserUI.picture.image->sprite, avatars::SpriteFor(avatars::Player()));
     EXPECT_EQ(result().OPPUI.picture.image->sprite, "Useravtar/5");
     EXPECT_EQ(result().BtnHome.anchoredPosition, GameResult::kHomeLeft);
     EXPECT_EQ((std::vector<std::string>{"stopbg", "stopsfx", "mute"}), sounds);

@@ -2,6 +2,7 @@
 // gate, live play without a server, the tutorial, sharing and rating, the
 // confirmation texts, and the server messages it handles.
 
+#include "../ui/UiOverlaps.h"
 #include "engine/services/Application.h"
 #include "engine/services/Share.h"
 #include "engine/ui/Controls.h"
@@ -343,6 +344,39 @@ TEST_F(Dashboard, ThePlayersAvatarFollowsTheAvatarChoice) {
     dash().mainavatar.image->sprite = "kept";
     clock_.Frame();
     EXPECT_EQ(dash().mainavatar.image->sprite, "kept");
+}
+
+TEST_F(Dashboard, ANameTypedInTheFieldBecomesThePlayersName) {
+    MakeLobby();
+    engine::ui::Node& field = dash().TxtFieldUserName;
+    engine::ui::SetInputText(field, "  Kim Lee ");
+    engine::ui::EndEdit(field);
+    EXPECT_EQ(TextOf(header().TxtName), "Kim Lee");
+    EXPECT_EQ(gs_->userInfo.Name, "Kim Lee");
+    EXPECT_EQ(prefs::GetString(prefs::name), "Kim Lee");
+    EXPECT_EQ(field.inputField->text, "Kim Lee");
+    // The next lobby, and the offline profile with it, starts with that name.
+    MakeLobby();
+    EXPECT_EQ(TextOf(header().TxtName), "Kim Lee");
+    EXPECT_EQ(dash().TxtFieldUserName.inputField->text, "Kim Lee");
+    // The balances went with the name, as the numbers they are.
+    EXPECT_EQ(prefs::GetString(prefs::coin), std::string(UIHeader::kFirstCoins));
+
+    // Too short once the spaces go: the alert, and the stored name comes back.
+    engine::ui::SetInputText(dash().TxtFieldUserName, " Kim ");
+    engine::ui::EndEdit(dash().TxtFieldUserName);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(dash().TxtFieldUserName.inputField->text, "Kim Lee");
+    EXPECT_EQ(TextOf(header().TxtName), "Kim Lee");
+    EXPECT_EQ(gs_->userInfo.Name, "Kim Lee");
+}
+
+TEST_F(Dashboard, OfflineTheBannerTakesTheLivePlayButtonsPlace) {
+    MakeLobby();
+    EXPECT_TRUE(dash().NwtScreen.visible());
+    EXPECT_FALSE(dash().OnlinePanel.visible());
+    EXPECT_EQ(ui_overlaps::Overlaps({&dash().NwtScreen, &dash().OnlinePanel}),
+              std::vector<std::string>{});
 }
 
 }  // namespace

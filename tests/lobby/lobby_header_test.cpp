@@ -5,6 +5,7 @@
 
 #include "lobby_fixture.h"
 #include "net/LoginProcess.h"
+#include "services/Avatars.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST_F(Header, AFirstOfflineStartShowsTheFirstRunProfile) {
     EXPECT_EQ(gs_->userInfo.Name, "TL-1111");
     EXPECT_EQ(gs_->userInfo.Coins, "10000");
     EXPECT_EQ(gs_->userInfo.Rackets, "25");
-    EXPECT_EQ(Constant::DefaultImage.key.rfind("Useravtar/", 0), 0u);
+    EXPECT_EQ(header().loader->picture(), avatars::Player());
 }
 
 TEST_F(Header, TheOnlineProfileShowsWithoutTouchingTheOfflineOne) {

@@ -2,6 +2,8 @@
 
 #include "engine/services/Share.h"
 #include "hud_fixture.h"
+#include "services/Avatars.h"
+#include "services/Flags.h"
 
 namespace {
 
@@ -65,7 +67,8 @@ TEST_F(HudBoard, PicturesFollowTheModeAndTheRobotsAvatar) {
     score_->UpdateOppProfileImage();
     EXPECT_EQ(score_->OppProfileImage->icon()->image->sprite, "Useravtar/12");
     score_->UpdatePlayerProfileImage();
-    EXPECT_EQ(score_->UserProfileImage->icon()->image->sprite, "Useravtar/1");  // default picture
+    EXPECT_EQ(score_->UserProfileImage->icon()->image->sprite,
+              avatars::SpriteFor(avatars::Player()));  // the player's avatar everywhere
 }
 
 TEST_F(HudBoard, PictureLoaderGetsTheOfflineFlag) {
@@ -169,12 +172,19 @@ TEST_F(HudBoard, WinParticlesPlayAgainTwoSecondsLater) {
     EXPECT_TRUE(score_->Tournament_win_particle.active);
 }
 
-TEST_F(HudBoard, FlagsShowTheDefaultCountry) {
-    Constant::DefaultCountry = Picture{"flag/default"};
+TEST_F(HudBoard, FlagsShowThePlayersCountryAndTheRobotsOwn) {
+    gs_->userInfo.Country_flag = "images/flags/IN.png";
+    Constant::DefaultImage = Picture{"Useravtar/4"};
     Make();
     hud_->Updateflag();
-    EXPECT_EQ(score_->UserCountryflag->icon()->image->sprite, "flag/default");
-    EXPECT_EQ(score_->OppCountryflag->icon()->image->sprite, "flag/default");
+    EXPECT_EQ(score_->UserCountryflag->icon()->image->sprite, "flag/in");
+    const std::string robot = score_->OppCountryflag->icon()->image->sprite;
+    EXPECT_EQ(robot, flags::RobotSprite(Constant::DefaultImage));
+    EXPECT_NE(robot, std::string(flags::kNeutral));
+    gs_->gameMode = GameMode::Online;
+    gs_->OppInfo.Country_flag = "us";
+    hud_->Updateflag();
+    EXPECT_EQ(score_->OppCountryflag->icon()->image->sprite, "flag/us");
 }
 
 }  // namespace

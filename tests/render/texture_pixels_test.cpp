@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "engine/graph/TextureNames.h"
+#include "match/HUDAssets.h"
+#include "render/FlagPixels.h"
+#include "render/IconPixels.h"
 #include "render/TexturePixels.h"
+#include "services/Flags.h"
 
 using namespace render;
 using engine::Color;
@@ -115,4 +120,100 @@ TEST(TexturePixels, AvatarsAndIconsArePainted) {
     }
     EXPECT_FALSE(GenerateTexture("Useravtar/0").has_value());
     EXPECT_FALSE(GenerateTexture("Useravtar/icnDashboardDash").has_value());
+}
+
+// ---- flags and the sound toggle ---------------------------------------------
+
+namespace {
+Color Hex(unsigned rgb) {
+    return {((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, 1};
+}
+// The pixel at a fraction across (u, from the left) and down (v, from the top).
+Color At(const Image& img, float u, float v) {
+    return img.Get(static_cast<int>(u * (img.width - 1)),
+                   img.height - 1 - static_cast<int>(v * (img.height - 1)));
+}
+bool Near(Color a, Color b) {
+    return std::fabs(a.r - b.r) < 0.04f && std::fabs(a.g - b.g) < 0.04f &&
+           std::fabs(a.b - b.b) < 0.04f && a.a > 0.96f;
+}
+}  // namespace
+
+TEST(FlagPixels, EveryPaintedCountryHasADesignOfItsOwn) {
+    std::set<std::vector<std::uint8_t>> seen;
+    const Image neutral = *GenerateTexture(flags::kNeutral);
+    seen.insert(neutral.rgba);
+    for (std::string_view code : flags::kDrawn) {
+        EXPECT_TRUE(HasFlagDesign(code)) << code;
+        auto img = GenerateTexture(std::string(flags::kPrefix) + std::string(code));
+        ASSERT_TRUE(img.has_value()) << code;
+        EXPECT_EQ(img->width, kFlagWidth);
+        EXPECT_TRUE(seen.insert(img->rgba).second) << code << " looks like another flag";
+    }
+}
+
+TEST(FlagPixels, AnUnknownCountryGetsTheNeutralGlobeNotABox) {
+    const Image neutral = *GenerateTexture(flags::kNeutral);
+    EXPECT_EQ(GenerateTexture("flag/zz")->rgba, neutral.rgba);
+    // A light globe with a dark equator on a blue field.
+    EXPECT_TRUE(Near(At(neutral, 0.05f, 0.05f), Hex(0x2a4d7a)));
+    EXPECT_TRUE(Near(At(neutral, 0.42f, 0.3f), Hex(0xe8eef6)));
+    EXPECT_TRUE(Near(At(neutral, 0.42f, 0.5f), Hex(0x2a4d7a)));
+    for (const char* bad : {"flag/", "flag/IN", "flag/ind", "flag/1a"})
+        EXPECT_FALSE(GenerateTexture(bad).has_value()) << bad;
+}
+
+TEST(FlagPixels, DesignsPutTheirColoursWhereTheFlagHasThem) {
+    struct Spot {
+        const char* code;
+        float u, v;
+        unsigned rgb;
+    } spots[] = {
+        {"de", 0.5f, 0.1f, 0x000000},   {"de", 0.5f, 0.5f, 0xdd0000},
+        {"de", 0.5f, 0.9f, 0xffce00},   {"fr", 0.1f, 0.5f, 0x0055a4},
+        {"fr", 0.5f, 0.5f, 0xffffff},   {"fr", 0.9f, 0.5f, 0xef4135},
+        {"jp", 0.5f, 0.5f, 0xbc002d},   {"jp", 0.05f, 0.05f, 0xffffff},
+        {"in", 0.5f, 0.1f, 0xff9933},   {"in", 0.1f, 0.5f, 0xffffff},
+        {"in", 0.5f, 0.9f, 0x138808},   {"in", 0.5f, 0.5f, 0x000080},
+        {"se", 0.375f, 0.5f, 0xfecc00}, {"se", 0.1f, 0.1f, 0x006aa7},
+        {"gb", 0.5f, 0.5f, 0xc8102e},   {"gb", 0.3f, 0.1f, 0x012169},
+        {"us", 0.7f, 0.03f, 0xb22234},  {"us", 0.7f, 0.11f, 0xffffff},
+        {"us", 0.02f, 0.3f, 0x3c3b6e},  {"br", 0.5f, 0.5f, 0x002776},
+        {"br", 0.5f, 0.2f, 0xffdf00},   {"br", 0.03f, 0.05f, 0x009c3b},
+        {"ch", 0.5f, 0.5f, 0xffffff},   {"ch", 0.1f, 0.1f, 0xda291c},
+    };
+    for (const Spot& s : spots) {
+        Image img = *GenerateTexture(std::string("flag/") + s.code);
+        Color c = At(img, s.u, s.v);
+        EXPECT_TRUE(Near(c, Hex(s.rgb)))
+            << s.code << " at " << s.u << "," << s.v << ": " << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+TEST(IconPixels, SoundToggleShowsWavesWhenOnAndACrossWhenOff) {
+    auto on = GenerateTexture(HUDAssets::kSoundOn), off = GenerateTexture(HUDAssets::kSoundOff);
+    ASSERT_TRUE(on && off);
+    auto opaque = [](const Image& img, int x, int y) { return img.Get(x, y).a > 0.9f; };
+    auto clear = [](const Image& img, int x, int y) { return img.Get(x, y).a < 0.1f; };
+    // Both: the loudspeaker's box and cone.
+    for (const Image* img : {&*on, &*off}) {
+        EXPECT_TRUE(opaque(*img, 27, 64));
+        EXPECT_TRUE(opaque(*img, 66, 90));
+        EXPECT_TRUE(clear(*img, 27, 100));  // above the box
+    }
+    // The outer wave straight ahead is there only when on; an arm of the cross only when off.
+    EXPECT_TRUE(opaque(*on, 112, 64));
+    EXPECT_TRUE(clear(*off, 112, 64));
+    EXPECT_TRUE(opaque(*off, 86, 50));
+    EXPECT_TRUE(clear(*on, 86, 50));
+}
+
+TEST(IconPixels, TheOfflineSignIsAMastWithWavesStruckThrough) {
+    auto sign = GenerateTexture(kNoSignalIcon);
+    ASSERT_TRUE(sign.has_value());
+    auto alpha = [&](int x, int y) { return sign->Get(x, y).a; };
+    EXPECT_GT(alpha(64, 20), 0.9f);   // the mast's foot
+    EXPECT_GT(alpha(100, 92), 0.9f);  // the outer wave to the right of its top
+    EXPECT_GT(alpha(94, 34), 0.9f);   // the stroke through it
+    EXPECT_LT(alpha(20, 20), 0.1f);   // the corner stays clear
 }

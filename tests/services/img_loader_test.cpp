@@ -18,6 +18,7 @@
 #include "engine/services/SecretStore.h"
 #include "engine/services/TempFolder.h"
 #include "engine/ui/Node.h"
+#include "services/Avatars.h"
 #include "services/IMGLoader.h"
 #include "services/IMGLoaderPng.h"
 
@@ -87,7 +88,7 @@ TEST_F(IMGLoaderTest, OwnPictureOfflineWithoutCopyShowsDefaultThenTheDownload) {
     http_.RespondOk(kOwn, Picture1x1(200));
     IMGLoader& loader = Loader(true);
     loader.LoadIMG(kOwn, true);
-    EXPECT_EQ(Sprite(), "Useravtar/7");
+    EXPECT_EQ(Sprite(), avatars::SpriteFor(avatars::Player()));  // the player's, not the default
     EXPECT_FALSE(preloader_->active);
     EXPECT_FALSE(loader.isLoaded);
 
@@ -205,7 +206,7 @@ TEST_F(IMGLoaderTest, DamagedOfflineCopyShowsTheDefaultPicture) {
     WriteText(IMGLoader::OfflinePicturePath(), "\x89PNG broken");
     engine::log::Capture log;
     Loader(true).LoadIMG("", true);
-    EXPECT_EQ(Sprite(), "Useravtar/7");
+    EXPECT_EQ(Sprite(), avatars::SpriteFor(avatars::Player()));
     EXPECT_TRUE(log.Contains("kept picture is unreadable"));
 }
 
