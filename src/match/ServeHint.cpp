@@ -41,7 +41,6 @@ ServeHint::Pictures ServeHint::MakeOverlay(engine::ui::Node& parent) {
     p.racket = &p.handracket->CreateChild("racket");
     p.racket->anchorMin = p.racket->anchorMax = {0.5f, 0.5f};
     p.ball = picture(overlay, "ball", {30, 30}, kBallSprite);
-    p.ball->button = engine::ui::Button{};
     Node& message = parent.CreateChild("message");
     message.anchorMin = message.anchorMax = {0, 0};
     message.sizeDelta = {360, 44};
@@ -110,14 +109,12 @@ engine::Routine ServeHint::StartPositionVariale() {
     Layout();
     PointArrow(kArrowBack);
     if (engine::ui::Node* r = racket()) r->rotation = kRacketStartAngle;
-    SetBallClickable(false);
     co_await engine::WaitSeconds(0.3f);
 }
 
 engine::Routine ServeHint::MoveBackword() {
     stage_ = "MoveBackword";
     co_await MoveOffset(&handOffset_, kHandBack, kBackSpeed, 0);
-    SetBallClickable(true);
     co_await engine::WaitSeconds(0.3f);
 }
 
@@ -153,11 +150,6 @@ void ServeHint::Place(engine::ui::Node* picture, engine::Vec2 at) {
     if (!picture) return;
     picture->anchoredPosition.x = at.x;
     picture->anchoredPosition.y = at.y;
-}
-
-void ServeHint::SetBallClickable(bool on) {
-    engine::ui::Node* b = ball();
-    if (b && b->button) b->button->interactable = on;
 }
 
 void ServeHint::WarnMissing() {

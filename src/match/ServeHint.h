@@ -131,7 +131,6 @@ class ServeHint : public engine::Object {
     void Layout();
     void PointArrow(float angle);
     static void Place(engine::ui::Node* picture, engine::Vec2 at);
-    void SetBallClickable(bool on);
     void WarnMissing();
     // The picture if it still exists, else null.
     engine::ui::Node* Alive(engine::ui::Node* picture, const engine::Life& life) const;

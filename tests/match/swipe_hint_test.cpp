@@ -91,7 +91,6 @@ TEST_F(ServeHintTest, TheThreeStagesInOrder) {
     EXPECT_EQ(Offset(p.handracket), ServeHint::kHandStart);
     EXPECT_EQ(Offset(p.ball), ServeHint::kBallStart);
     EXPECT_FLOAT_EQ(p.arrow->rotation, ServeHint::kArrowBack);
-    EXPECT_FALSE(p.ball->button->interactable);
     ASSERT_TRUE(StepsUntilStage("MoveBackword", 20));  // 0.3 s
     Steps(10);
     EXPECT_LT(Offset(p.handracket).y, ServeHint::kHandStart.y);
@@ -100,7 +99,6 @@ TEST_F(ServeHintTest, TheThreeStagesInOrder) {
     // Back at its end, and one step into the swing.
     EXPECT_NEAR(Offset(p.handracket).y, ServeHint::kHandBack.y + ServeHint::kSwingSpeed * 0.02f,
                 1e-3f);
-    EXPECT_TRUE(p.ball->button->interactable);
     EXPECT_FLOAT_EQ(p.arrow->rotation, ServeHint::kArrowForward);
     EXPECT_TRUE(p.helpObject->active);
     Steps(20);

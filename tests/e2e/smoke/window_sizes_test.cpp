@@ -35,18 +35,6 @@ const Size kSizes[] = {{"800x600", 800, 600, ""},
                        {"1920x1080", 1920, 1080, "--window 1920x1080"},
                        {"fullscreen", 1920, 1080, "--fullscreen"}};
 
-// Overlaps the screens' own layouts still have, each reported as a note
-// instead of a failure until its layout is mended.
-const std::pair<const char*, const char*> kKnownOverlaps[] = {
-    {"Canvas/GameResult/BtnHome", "Canvas/GameResult/BtnRePlay"},
-};
-
-bool KnownOverlap(const std::string& a, const std::string& b) {
-    for (const auto& [x, y] : kKnownOverlaps)
-        if ((a == x && b == y) || (a == y && b == x)) return true;
-    return false;
-}
-
 struct Control {
     std::string path;
     float x, y, width, height;  // canvas units
@@ -136,11 +124,6 @@ void CheckControls(const engine::Json& dump, int width, int height, const std::s
             float ox = std::min(shown[a].x1, shown[b].x1) - std::max(shown[a].x0, shown[b].x0);
             float oy = std::min(shown[a].y1, shown[b].y1) - std::max(shown[a].y0, shown[b].y0);
             if (!(ox > 1 && oy > 1)) continue;
-            if (KnownOverlap(shown[a].path, shown[b].path)) {
-                std::printf("note: %s: %s and %s overlap by %.0fx%.0f px (known)\n", where.c_str(),
-                            shown[a].path.c_str(), shown[b].path.c_str(), ox, oy);
-                continue;
-            }
             ADD_FAILURE() << where << ": " << shown[a].path << " and " << shown[b].path
                           << " overlap by " << ox << "x" << oy << " px";
         }
