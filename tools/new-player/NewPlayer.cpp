@@ -13,6 +13,10 @@ constexpr Point2 kCalibrationWalk[] = {{0, 0},      {-120, 0}, {120, 0},  {0, -6
 constexpr int kCalibrationHold = 4;  // frames the pointer rests at each point, beyond the delay
 // Racket positions short of the edges it stops at.
 constexpr double kCorrectionGain = 0.03;
+// The racket stands 1.2 times as far to the side as the pointer's point of the
+// table; the view slides at most this far.
+constexpr double kSideGain = 1.2;
+constexpr double kMostSlide = 4;
 constexpr double kMostCorrection = 4;
 constexpr double kSideEdge = 2.1, kNearEdge = 0.6, kFarEdge = 8.95, kBehindBallEdge = 0.2;
 
@@ -54,6 +58,7 @@ std::vector<PointerAction> NewPlayer::Frame(const Sight& now) {
         Calibrate(*seen, out);
         return out;
     }
+    JudgeView(*seen);
     Correct(*seen);
     if (!seen->sight.rally) {
         if (pointer_) Release(out);
@@ -86,6 +91,8 @@ void NewPlayer::LearnFrom(const Sample& seen) {
                    seen.sight.racket.z - older->sight.racket.z) > 1e-6)
         return;  // still on its way
     handEye_.Learn({seen.sight.racket.x, seen.sight.racket.z}, *seen.pointer);
+    if (seen.sight.racketOnScreen)
+        racketView_.Learn({seen.sight.racket.x, seen.sight.racket.z}, *seen.sight.racketOnScreen);
 }
 
 bool NewPlayer::AtAnEdge(const Sight& s) {
@@ -109,6 +116,35 @@ void NewPlayer::Correct(const Sample& seen) {
                        correction_.y * kMostCorrection / size};
 }
 
+void NewPlayer::JudgeView(const Sample& seen) {
+    // The view slides sideways with the ball: the racket is then drawn off
+    // the place the learnt view shows it at. The slide is the sideways shift
+    // of the racket that makes the learnt view draw it where it is drawn.
+    const Sight& s = seen.sight;
+    if (!s.racketOnScreen) return;
+    auto drawnAt = [&](double shift) {
+        auto p = racketView_.PointerFor({s.racket.x, s.racket.z - shift});
+        return p ? p->x : s.racketOnScreen->x;
+    };
+    double lo = -kMostSlide, hi = kMostSlide;  // drawnAt falls as the shift grows
+    for (int i = 0; i < 30; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (drawnAt(mid) > s.racketOnScreen->x)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    viewSlide_ = 0.5 * (lo + hi);
+}
+
+std::optional<Point2> NewPlayer::PointerForHand() const {
+    // The pointer's ray meets the touch plane, whose sideways offset is the
+    // racket's divided by its gain: a view slid by s asks the hand for gain x s
+    // less on the racket's scale.
+    return handEye_.PointerFor(
+        {hand_.x + correction_.x, hand_.y + correction_.y - kSideGain * viewSlide_});
+}
+
 void NewPlayer::Calibrate(const Sample& seen, std::vector<PointerAction>& out) {
     constexpr int steps = static_cast<int>(std::size(kCalibrationWalk));
     if (!pointer_) {
@@ -127,7 +163,7 @@ void NewPlayer::Calibrate(const Sample& seen, std::vector<PointerAction>& out) {
         out.push_back({PointerKind::Move, *pointer_});
         return;
     }
-    calibrated_ = handEye_.Fit();
+    calibrated_ = handEye_.Fit() && racketView_.Fit();
     if (calibrated_) {
         hand_ = {seen.sight.racket.x, seen.sight.racket.z};
         return;
@@ -146,13 +182,13 @@ void NewPlayer::Serve(const Sample& seen, std::vector<PointerAction>& out) {
             if (pointer_) Release(out);
             if (serveFrames_ < kServeWaitFrames) return;
             hand_ = racket;
-            if (auto at = handEye_.PointerFor({hand_.x + correction_.x, hand_.y + correction_.y}))
-                Press(*at, out);
+            if (auto at = PointerForHand()) Press(*at, out);
             servePhase_ = 1;
             return;
         case 1:
-            // Pull back to the far end, as the hint shows...
-            HandTowards({kPullBackTo, racket.y}, kHandSpeed, out);
+            // Pull back to the far end, as the hint shows, behind the middle
+            // of the table (the ball goes along sideways)...
+            HandTowards({kPullBackTo, 0}, kHandSpeed, out);
             if (s.racket.x >= kPulledBack) {
                 // ...then swipe forward through the ball, where the hand strays.
                 serveAim_ = {s.ball.x - 0.6 + aimError_.Next(), s.ball.z + aimError_.Next()};
@@ -224,8 +260,7 @@ void NewPlayer::Return(const Sample& seen, const Sample& before, std::vector<Poi
     aim_ = target;
     if (!pointer_) {
         hand_ = {s.racket.x, s.racket.z};
-        if (auto at = handEye_.PointerFor({hand_.x + correction_.x, hand_.y + correction_.y}))
-            Press(*at, out);
+        if (auto at = PointerForHand()) Press(*at, out);
     }
     HandTowards(target, kHandSpeed, out);
 }
@@ -239,8 +274,7 @@ void NewPlayer::HandTowards(Point2 target, double speed, std::vector<PointerActi
     hand_ = d <= step ? target
                       : Point2{hand_.x + (target.x - hand_.x) * step / d,
                                hand_.y + (target.y - hand_.y) * step / d};
-    std::optional<Point2> at =
-        handEye_.PointerFor({hand_.x + correction_.x, hand_.y + correction_.y});
+    std::optional<Point2> at = PointerForHand();
     if (!at || Distance(*at, *pointer_) < 1e-9) return;
     pointer_ = *at;
     out.push_back({PointerKind::Move, *at});

@@ -65,7 +65,9 @@ class NewPlayer {
         std::optional<Point2> pointer;  // null while the button is up
         std::optional<Point2> meant;    // and where the hand meant the racket
     };
-    static bool AtAnEdge(const Sight& s);  // the racket stopped at a line it may not pass
+    static bool AtAnEdge(const Sight& s);
+    void JudgeView(const Sample& seen);
+    std::optional<Point2> PointerForHand() const;  // the racket stopped at a line it may not pass
     void Correct(const Sample& seen);
     void Calibrate(const Sample& seen, std::vector<PointerAction>& out);
     void LearnFrom(const Sample& seen);
@@ -83,7 +85,9 @@ class NewPlayer {
     Options options_;
     DelayLine<Sample> eyes_;
     AimError aimError_;
-    HandEye handEye_;
+    HandEye handEye_;     // racket (x, z) -> the pointer that puts it there
+    HandEye racketView_;  // racket (x, z) -> where the screen draws it, as first seen
+    double viewSlide_ = 0;
 
     std::optional<Point2> pointer_;  // where the button is held, if it is
     Point2 hand_;                    // the table point the hand aims the racket at
