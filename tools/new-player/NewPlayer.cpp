@@ -1,6 +1,5 @@
 #include "NewPlayer.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace newplayer {
@@ -11,13 +10,14 @@ namespace {
 constexpr Point2 kCalibrationWalk[] = {{0, 0},      {-120, 0}, {120, 0},  {0, -60}, {0, 50},
                                        {-120, -60}, {120, 50}, {-90, 40}, {90, -50}};
 constexpr int kCalibrationHold = 4;  // frames the pointer rests at each point, beyond the delay
-// Racket positions short of the edges it stops at.
+// How much of the racket's miss the hand makes up a frame, and at most in all.
 constexpr double kCorrectionGain = 0.03;
+constexpr double kMostCorrection = 4;
 // The racket stands 1.2 times as far to the side as the pointer's point of the
 // table; the view slides at most this far.
 constexpr double kSideGain = 1.2;
 constexpr double kMostSlide = 4;
-constexpr double kMostCorrection = 4;
+// Racket positions short of the edges it stops at.
 constexpr double kSideEdge = 2.1, kNearEdge = 0.6, kFarEdge = 8.95, kBehindBallEdge = 0.2;
 
 // A person's sense of a ball: it falls and bounces back most of the way.
