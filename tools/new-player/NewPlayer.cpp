@@ -33,8 +33,10 @@ constexpr double kHandSpeed = 12;   // units a second, placing the racket
 constexpr double kSwipeSpeed = 30;  // the serve's forward flick
 constexpr double kPullBackTo = 9.0;
 constexpr double kPulledBack = 8.3;
+constexpr double kServeMiddle = 0.5;   // how near the middle the racket is seen before the swipe
 constexpr int kServeWaitFrames = 24;   // before the player starts its serve
 constexpr int kServeRetryFrames = 60;  // after a swipe that did not serve
+constexpr double kStillPixels = 0.5;   // a picture that moved less stood still
 
 double Distance(Point2 a, Point2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -104,10 +106,16 @@ bool NewPlayer::AtAnEdge(const Sight& s) {
 void NewPlayer::Correct(const Sample& seen) {
     // The view moves with the play, so the learnt map drifts: the racket is
     // seen short of where the hand meant it, and the hand makes up for it.
+    // A racket held at a line is still short of the hand on that side: the
+    // miss is smaller than it is but points the right way. Along the table
+    // the serve holds it behind the ball, which says nothing of the hand.
     const Sample* older = eyes_.seenBefore();
-    if (!seen.meant || !older || !older->meant || AtAnEdge(seen.sight)) return;
+    if (!seen.meant || !older || !older->meant) return;
     if (Distance(*seen.meant, *older->meant) > 1e-9) return;  // judged once the hand rests
-    const Point2 miss{seen.meant->x - seen.sight.racket.x, seen.meant->y - seen.sight.racket.z};
+    const Sight& s = seen.sight;
+    const bool heldAlong = s.racket.x < kNearEdge || s.racket.x > kFarEdge ||
+                           (s.myServe && s.racket.x < s.ball.x + kBehindBallEdge);
+    const Point2 miss{heldAlong ? 0 : seen.meant->x - s.racket.x, seen.meant->y - s.racket.z};
     correction_ = {correction_.x + kCorrectionGain * miss.x,
                    correction_.y + kCorrectionGain * miss.y};
     const double size = std::hypot(correction_.x, correction_.y);
@@ -178,18 +186,26 @@ void NewPlayer::Serve(const Sample& seen, std::vector<PointerAction>& out) {
     const Point2 racket{s.racket.x, s.racket.z};
     ++serveFrames_;
     switch (servePhase_) {
-        case 0:
+        case 0: {
             if (pointer_) Release(out);
+            // The view eases back to the middle while the serve waits: the
+            // player starts once the picture has stood still for a moment.
+            const Sample* before = eyes_.seenBefore();
+            const bool viewMoving =
+                !before || !before->sight.racketOnScreen || !s.racketOnScreen ||
+                Distance(*before->sight.racketOnScreen, *s.racketOnScreen) > kStillPixels;
+            if (viewMoving) serveFrames_ = 0;
             if (serveFrames_ < kServeWaitFrames) return;
             hand_ = racket;
             if (auto at = PointerForHand()) Press(*at, out);
             servePhase_ = 1;
             return;
+        }
         case 1:
             // Pull back to the far end, as the hint shows, behind the middle
             // of the table (the ball goes along sideways)...
             HandTowards({kPullBackTo, 0}, kHandSpeed, out);
-            if (s.racket.x >= kPulledBack) {
+            if (s.racket.x >= kPulledBack && std::fabs(s.racket.z) < kServeMiddle) {
                 // ...then swipe forward through the ball, where the hand strays.
                 serveAim_ = {s.ball.x - 0.6 + aimError_.Next(), s.ball.z + aimError_.Next()};
                 aim_ = serveAim_;
