@@ -1,6 +1,7 @@
 #include "app/AutomationState.h"
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "app/UiQuery.h"
@@ -113,6 +114,27 @@ engine::Json MatchView(TableTennisScene& match) {
     if (Ball* ball = Ball::Inst) view["ball"] = onScreen(ball->position());
     return view;
 }
+
+// The ball and the player's racket as they are this frame, in table units and
+// in window pixels (origin at the lower left; absent for a point behind the
+// camera).
+void LiveRally(TableTennisScene& match, engine::Json& rally) {
+    const engine::graph::Camera& camera = match.objects().camera();
+    auto screen = [&](const char* field, engine::Vec3 world) {
+        const engine::Vec3 p = camera.WorldToScreenPoint(world);
+        if (p.z > 0 && std::isfinite(p.x) && std::isfinite(p.y))
+            rally[field] = engine::Json::array({p.x, p.y});
+    };
+    if (Ball* ball = Ball::Inst) {
+        rally["ball"] = Vector(ball->position());
+        rally["ballVelocity"] = Vector(ball->velocity());
+        screen("ballScreen", ball->position());
+    }
+    const engine::Vec3 racket = match.objects().localRacket().position();
+    rally["racket"] = Vector(racket);
+    screen("racketScreen", racket);
+    rally["window"] = engine::Json::array({camera.pixelWidth(), camera.pixelHeight()});
+}
 }  // namespace
 
 engine::Json StateJson() {
@@ -143,7 +165,8 @@ engine::Json StateJson() {
         {"turn", TurnName(Constant::turn)},         {"server", TurnName(Constant::service_turn)},
         {"service_count", Constant::service_count}, {"Game_start", Constant::Game_start},
         {"game_stop", Constant::game_stop},         {"win_loss", Constant::win_loss},
-        {"ball", Vector(Constant::ball_pos)}};
+        {"First_Hit", Constant::First_Hit},         {"strokeBall", Vector(Constant::ball_pos)}};
+    if (TableTennisScene* match = TableTennisScene::Inst) LiveRally(*match, s["rally"]);
     if (audio::SoundManager* sound = audio::SoundManager::Inst)
         s["sounds"] = {{"hit", sound->timesPlayed(audio::SoundManager::kRacketHit)},
                        {"bounce", sound->timesPlayed(audio::SoundManager::kBounce)}};

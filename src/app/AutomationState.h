@@ -12,8 +12,10 @@ class TableTennisScene;
 namespace app {
 
 // One JSON object: scene, GS.gameMode, the match settings, the rally state
-// (scores, games, turn, server, ball position) and the clock ("clock": frames,
-// gameSeconds, unscaledSeconds, realSeconds since the start).
+// (scores, games, turn, server; during a match the live ball's position,
+// velocity and window point, the player's racket and the window's size; the
+// ball where the last stroke met it as "strokeBall") and the clock ("clock":
+// frames, gameSeconds, unscaledSeconds, realSeconds since the start).
 engine::Json StateJson();
 
 std::vector<std::string> ExtraVisibleTexts();

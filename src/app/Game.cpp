@@ -123,9 +123,11 @@ void Game::StartControlReader() {
         while (std::getline(std::cin, line)) {
             std::lock_guard lock(queue->mutex);
             queue->lines.push_back(line);
+            queue->arrived.notify_one();
         }
         std::lock_guard lock(queue->mutex);
         queue->closed = true;
+        queue->arrived.notify_one();
     }).detach();
 }
 
@@ -146,6 +148,16 @@ void Game::Frame(float realDelta) {
     frontEnd_->PumpEvents();
     if (control_) DeliverControlLines();
     if (runner_) runner_->PreFrame();
+    // Lockstep: the frame waits for the controller's next line.
+    while (control_ && runner_->holdsFrames()) {
+        {
+            std::unique_lock lock(control_->mutex);
+            control_->arrived.wait(lock,
+                                   [&] { return !control_->lines.empty() || control_->closed; });
+        }
+        DeliverControlLines();
+        runner_->PreFrame();
+    }
     runtime_->Frame(realDelta);
     frontEnd_->Render();
 }

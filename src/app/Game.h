@@ -3,6 +3,7 @@
 // objects, the scenes and, when asked, the automation runner. main() makes one
 // and calls Run(); tests make one headless and drive Frame() by hand.
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +66,7 @@ class Game : public engine::Object {
     std::unique_ptr<ScriptRunner> runner_;
     struct ControlQueue {
         std::mutex mutex;
+        std::condition_variable arrived;  // a line came or the input closed
         std::vector<std::string> lines;
         bool closed = false;
     };

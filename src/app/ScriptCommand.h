@@ -6,6 +6,7 @@
 //   wait S | wait-real S | frames N | background S
 //   until-visible NODE [TIMEOUT] | until-text TEXT [TIMEOUT] | until-scene NAME [TIMEOUT]
 //   click NODE | click-if-visible NODE | tap X Y | drag X1 Y1 X2 Y2 S | back | autoplay on|off
+//   pointer-down X Y | pointer-move X Y | pointer-up X Y | lockstep on|off
 //   dump | state | expect-text TEXT | expect-scene NAME | screenshot FILE | quit [STATUS]
 //
 // Coordinates are in the 1280x720 reference space, origin at the lower left.
@@ -31,6 +32,10 @@ enum class CommandKind {
     ClickIfVisible,  // a click when the node is there to press; nothing otherwise
     Tap,
     Drag,
+    PointerDown,  // the pointer's own events, one each, for a controller that moves it itself
+    PointerMove,
+    PointerUp,
+    Lockstep,  // control mode: time runs only while a command waits (frames, wait, until-*)
     Back,
     Autoplay,
     Dump,
@@ -48,7 +53,7 @@ struct ScriptCommand {
     std::string text;              // node, text, scene or file argument
     std::vector<float> numbers;    // seconds, frames, coordinates, status
     std::optional<float> timeout;  // for the until-* commands
-    bool flag = false;             // autoplay on/off
+    bool flag = false;             // autoplay, lockstep on/off
 };
 
 // Default time-out of the until-* commands, in game seconds.

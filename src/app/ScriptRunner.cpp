@@ -137,6 +137,25 @@ bool ScriptRunner::Start(const ScriptCommand& cmd) {
             Input::InjectPointerMove(from_);
             Input::InjectPointerDown(from_);
             return false;
+        case CommandKind::PointerDown:
+        case CommandKind::PointerMove:
+        case CommandKind::PointerUp: {
+            // A mouse is over the point it presses: each event comes with a move there.
+            const Vec2 at = ReferenceToScreen({cmd.numbers[0], cmd.numbers[1]});
+            Input::InjectPointerMove(at);
+            if (cmd.kind == CommandKind::PointerDown) Input::InjectPointerDown(at);
+            if (cmd.kind == CommandKind::PointerUp) Input::InjectPointerUp(at);
+            Ok();
+            return true;
+        }
+        case CommandKind::Lockstep:
+            if (!controlMode_) {
+                Fail(cmd, "lockstep needs --control");
+                return true;
+            }
+            lockstep_ = cmd.flag;
+            Ok();
+            return true;
         case CommandKind::Back:
             Input::InjectBack();
             Ok();

@@ -8,6 +8,10 @@
 // Every command prints one answer line: "ok", "ok <json>" for dump and state,
 // or "error: line N: why". A failed until, expect or click ends the run with
 // status 1; in control mode an error answers and the run goes on.
+//
+// The pointer-* commands and every command that answers at once let the next
+// command start in the same frame; a controller ends its frame's commands
+// with `frames 1`, which under `lockstep on` is the only way time moves.
 
 #include <functional>
 #include <memory>
@@ -51,6 +55,13 @@ class ScriptRunner {
     bool finished() const { return exitStatus_.has_value(); }
     int exitStatus() const { return exitStatus_.value_or(0); }
     bool controlMode() const { return controlMode_; }
+    // Lockstep control mode with nothing left to do: the frame must not run
+    // until the next line has come (or standard input has closed), so that
+    // time moves only by the commands that wait.
+    bool holdsFrames() const {
+        return controlMode_ && lockstep_ && !inputClosed_ && !running_ && next_ >= queue_.size() &&
+               !exitStatus_;
+    }
     void setControlMode(bool on) { controlMode_ = on; }
 
   private:
@@ -65,6 +76,7 @@ class ScriptRunner {
     bool running_ = false;
     bool controlMode_ = false;
     bool inputClosed_ = false;
+    bool lockstep_ = false;
     std::optional<int> exitStatus_;
 
     // State of the running command.

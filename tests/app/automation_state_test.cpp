@@ -60,4 +60,39 @@ TEST_F(StartUp, StateClockCountsFramesAndGameTimeScaledAndUnscaled) {
     engine::Time::setTimeScale(1);
 }
 
+// During a rally `state` shows the ball where it is this frame, in table units
+// and on screen, moving the way its velocity says, and the player's racket.
+TEST_F(StartUp, StateReportsTheLiveBallFrameByFrame) {
+    StartGame(7, 1);
+    ASSERT_TRUE(RunUntilScene("TableTennis", 30));
+    app::SetAutoplay(true);
+    // A rally in flight: served, the point not over.
+    auto inFlight = [] {
+        engine::Json rally = app::StateJson()["rally"];
+        return rally["Game_start"].get<bool>() && !rally["First_Hit"].get<bool>() &&
+               !rally["game_stop"].get<bool>();
+    };
+    for (int i = 0; i < 60 * 30 && !inFlight(); ++i) Frames(1);
+    ASSERT_TRUE(inFlight());
+    auto vec = [](const engine::Json& a) {
+        return engine::Vec3{a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+    };
+    engine::Json last = app::StateJson()["rally"];
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        Frames(1);
+        engine::Json now = app::StateJson()["rally"];
+        for (const char* field : {"ball", "ballVelocity", "ballScreen", "racket", "racketScreen"})
+            ASSERT_TRUE(now.contains(field)) << field;
+        const engine::Vec3 moved = vec(now["ball"]) - vec(last["ball"]);
+        EXPECT_GT(moved.magnitude(), 0.01f) << "the ball stood still";
+        // Along the table (a bounce turns only the height round).
+        engine::Vec3 velocity = vec(now["ballVelocity"]);
+        EXPECT_GT(moved.x * velocity.x + moved.z * velocity.z, 0.f) << "moved against its velocity";
+        EXPECT_NE(now["ballScreen"], last["ballScreen"]);
+        last = now;
+    }
+    app::SetAutoplay(false);
+}
+
 }  // namespace

@@ -15,10 +15,14 @@ TEST(ScriptParse, ReadsEveryCommandShape) {
         "drag 100 200 300 400 0.5\n"
         "autoplay on\n"
         "\n"
-        "quit 3\n");
+        "quit 3\n"
+        "pointer-down 10.5 -20\n"
+        "pointer-move 11 20\n"
+        "pointer-up 12 20\n"
+        "lockstep off\n");
     ASSERT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(result));
     const auto& cmds = std::get<std::vector<ScriptCommand>>(result);
-    ASSERT_EQ(cmds.size(), 8u);
+    ASSERT_EQ(cmds.size(), 12u);
     EXPECT_EQ(cmds[0].kind, CommandKind::Wait);
     EXPECT_FLOAT_EQ(cmds[0].numbers[0], 1.5f);
     EXPECT_EQ(cmds[1].text, "GAME START");
@@ -31,6 +35,13 @@ TEST(ScriptParse, ReadsEveryCommandShape) {
     EXPECT_EQ(cmds[5].numbers.size(), 5u);
     EXPECT_TRUE(cmds[6].flag);
     EXPECT_EQ(cmds[7].numbers[0], 3.f);
+    // A pointer may be pressed off the window's edge: its coordinates may be negative.
+    EXPECT_EQ(cmds[8].kind, CommandKind::PointerDown);
+    EXPECT_EQ(cmds[8].numbers, (std::vector<float>{10.5f, -20.f}));
+    EXPECT_EQ(cmds[9].kind, CommandKind::PointerMove);
+    EXPECT_EQ(cmds[10].kind, CommandKind::PointerUp);
+    EXPECT_EQ(cmds[11].kind, CommandKind::Lockstep);
+    EXPECT_FALSE(cmds[11].flag);
 }
 
 TEST(ScriptParse, StopsAtTheFirstBadLineWithItsNumber) {
@@ -46,6 +57,10 @@ TEST(ScriptParse, StopsAtTheFirstBadLineWithItsNumber) {
         {"frames 2.5\n", 1, "whole number"},
         {"tap 10\n", 1, "missing number"},
         {"autoplay maybe\n", 1, "on or off"},
+        {"pointer-down 10\n", 1, "missing number"},
+        {"pointer-move x 10\n", 1, "not a number"},
+        {"pointer-up 1 2 3\n", 1, "unexpected"},
+        {"lockstep\n", 1, "on or off"},
         {"click \"unclosed\n", 1, "unclosed quote"},
         {"back now\n", 1, "unexpected"},
         {"\n\nquit 999\n", 3, "bad status"},

@@ -68,8 +68,10 @@ class StartUp : public ::testing::Test {
         std::filesystem::remove_all(dataDir_);
     }
 
-    void StartGame(std::uint64_t seed = 7) {
+    // `quickMatchGames` > 0 opens an offline match of that many games after start-up.
+    void StartGame(std::uint64_t seed = 7, int quickMatchGames = 0) {
         app::Options options;
+        options.quickMatchGames = quickMatchGames;
         options.headless = true;
         options.fast = true;
         options.seed = seed;
