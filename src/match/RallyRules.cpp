@@ -214,4 +214,21 @@ PointDecision ApplyFloorRule() {
     return point;
 }
 
+// ---- a new match --------------------------------------------------------------
+
+void ResetRallyFlags() {
+    Constant::Game_start = false;
+    Constant::game_stop = false;
+    Constant::First_Hit = false;
+    Constant::first_serve_success = false;
+    Constant::receive_Firsthit = false;
+    Constant::able_to_service = false;
+    Constant::net_hit = false;
+    Constant::hit = false;
+    Constant::OppNormalhit = false;
+    Constant::Swipe_detect = false;
+    Constant::swing = false;
+    ClearBounces();
+}
+
 }  // namespace rally

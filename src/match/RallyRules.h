@@ -98,4 +98,10 @@ PointDecision DecideOnFloor(const BallState& ball);
 // Runs rule 4 on the rally state and sets Out_player.
 PointDecision ApplyFloorRule();
 
+// ---- a new match ------------------------------------------------------------
+// Every rally flag back to "no rally": the match not over, nothing in play,
+// nothing armed, no bounce or net contact counted. A match's first point
+// starts from here whatever the last match (or its last rally) left behind.
+void ResetRallyFlags();
+
 }  // namespace rally
