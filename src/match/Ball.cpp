@@ -98,6 +98,7 @@ void Ball::FixedStep(float dt) {
     SetBallColor();
     BallHitandMovement();
     WatchResting(dt);
+    WatchNet(dt);
 }
 
 void Ball::SetBallColor() {

@@ -128,12 +128,14 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
     void ReportRobotStroke();
     void CountTableContact(const engine::physics::Collision& collision);
     void WatchResting(float dt);
+    void WatchNet(float dt);  // a ball that stays on the net ends the point
     engine::Vec3 LocalRacket() const;
     engine::Vec3 OppRacket() const;
 
     MatchScene& scene_;
     MatchScene::BallObjects objects_;
     float restingTime_ = 0;
+    rally::NetWatch onNet_;
 };
 
 // A remote opponent is a human on another phone (online, not a robot).
