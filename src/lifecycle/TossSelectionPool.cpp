@@ -5,6 +5,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/SceneNames.h"
 #include "core/TennisEventManager.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
@@ -86,10 +87,11 @@ TossSelectionPool::TossSelectionPool(engine::ui::Node& screenNode, engine::graph
     TennisEventManager::OnUserPicLoaded.Subscribe(*this, [this] { SetUserPic(); });
     TennisEventManager::OnOppPicLoaded.Subscribe(*this, [this] { SetOppPic(); });
     RegisterMessages();
-    // The main avatar follows the avatar chosen on the profile screen.
     engine::OnUpdate(*this, [this] {
+        // The main avatar follows the avatar chosen on the profile screen.
         std::string path = prefs::GetString(prefs::ImgPath);
         if (!path.empty()) tossavatar.image->sprite = path;
+        if (engine::Input::backPressed()) OnBackKey();
     });
 }
 
@@ -208,6 +210,11 @@ void TossSelectionPool::Init() {
 }
 
 // ---- buttons ---------------------------------------------------------------
+
+void TossSelectionPool::OnBackKey() {
+    if (!isShown() || !HomeBtn.active || !hooks.askToLeave) return;
+    hooks.askToLeave();
+}
 
 void TossSelectionPool::OnButtonClick(const std::string& arg) {
     if (arg == "FB") {
