@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "render/FreedMemory.h"
+
 namespace render {
 
 std::string TextCache::KeyOf(const TextRequest& r) {
@@ -37,6 +39,7 @@ const TextCache::Entry& TextCache::Get(const TextRequest& request) {
 void TextCache::Drop(std::unordered_map<std::string, Entry>::iterator it) {
     if (onEvict) onEvict(it->second.id);
     pixelBytes_ -= it->second.bytes();
+    NoteFreed(it->second.bytes());
     entries_.erase(it);
 }
 

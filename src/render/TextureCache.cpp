@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "render/FreedMemory.h"
 
 namespace render {
 
@@ -73,6 +74,7 @@ const GpuTexture& TextureCache::Put(const std::string& key, const Image& image, 
 void TextureCache::Drop(std::map<std::string, Held, std::less<>>::iterator it) {
     glDeleteTextures(1, &it->second.texture.id);
     bytes_ -= it->second.bytes;
+    NoteFreed(it->second.bytes);
     files_.erase(it->first);
     textures_.erase(it);
 }
