@@ -1,16 +1,20 @@
-// Frames per second of the match view and the cost of a lobby-like UI frame
-// at 1280 x 720. Needs a display (under Xvfb: LIBGL_ALWAYS_SOFTWARE=1
+// Frames per second of the game's match scene and the cost of a lobby-like UI
+// frame at 1280 x 720. Needs a display (under Xvfb: LIBGL_ALWAYS_SOFTWARE=1
 // xvfb-run -a -s "-screen 0 1280x720x24" tt_bench --benchmark_filter=Render);
 // without one each benchmark is skipped with a message.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "GameMatch.h"
+#include "engine/Log.h"
 #include "engine/ui/Canvas.h"
-#include "render/DemoMatchView.h"
+#include "match/Constant.h"
 #include "render/SceneRenderer.h"
 #include "render/UiRenderer.h"
 #include "render/Window.h"
@@ -47,33 +51,59 @@ Display& SharedDisplay() {
     return d;
 }
 
+// The size of the window the current GL context draws into.
+std::string DrawableSize() {
+    int w = 0, h = 0;
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(window, &w, &h);
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+// The game's match scene as the window shows it: the quick match of three
+// games (bench/GameMatch.h) in a 1280x720 window, the court's scene graph and
+// the match's UI canvas (score board, overlay) drawn each frame by the game's
+// own front end, the rally played by the perfect built-in player. An
+// iteration is one game frame: 1/60 s of play (microseconds) and its drawing,
+// finished on the GPU.
 void BM_RenderMatchView(benchmark::State& state) {
-    Display& d = SharedDisplay();
-    if (!d.window) {
-        state.SkipWithError(("skipped: " + d.error).c_str());
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("skipped: no display (run under xvfb-run)");
         return;
     }
-    auto renderer = render::SceneRenderer::Create(*d.textures);
-    if (!renderer) {
-        state.SkipWithError("shaders did not build");
+    engine::log::SetConsole(false);
+    bench::GameMatch::Setup setup;
+    setup.games = 3;
+    setup.seed = 1;
+    setup.windowed = true;
+    bench::GameMatch match(setup);
+    if (!match.error().empty() || !match.RunUntilMatch()) {
+        engine::log::SetConsole(true);
+        state.SkipWithError(
+            ("skipped: " +
+             (match.error().empty() ? std::string("the match did not open") : match.error()))
+                .c_str());
         return;
     }
-    render::DemoMatchView view;
-    render::BuildDemoMatchView(view);
-    int w = d.window->pixelWidth(), h = d.window->pixelHeight();
-    float t = 0;
+    // Into the first rally: the serve is struck and the ball is in the air.
+    while (match.strokes() == 0 && match.playSeconds() < 30) match.Frame();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        // The ball moves every frame, as in a rally.
-        t += 1.f / 60.f;
-        view.ball->setPosition(
-            {4.f - std::fmod(t * 6.f, 8.f), 1.6f + std::fabs(std::sin(t * 4.f)), 0.5f});
-        renderer->Render(view.scene, w, h);
+        match.Frame();
         glFinish();
-        d.window->Swap();
     }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool stillPlaying = !Constant::game_stop;
+    engine::log::SetConsole(true);
+    if (!stillPlaying) {
+        state.SkipWithError("the match ended while it was drawn: the figure is not the match's");
+        return;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = wall > 0 ? frames / wall : 0;
+    state.counters["ms_per_frame"] = frames > 0 ? 1e3 * wall / frames : 0;
+    state.SetLabel("the game's match scene + HUD canvas, " + DrawableSize() +
+                   ", one 1/60 s frame of a rally and its drawing per iteration");
 }
 BENCHMARK(BM_RenderMatchView)->Unit(benchmark::kMillisecond)->UseRealTime();
 

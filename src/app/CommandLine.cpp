@@ -25,6 +25,8 @@ Options:
   --control            read automation commands from standard input, one answer
                        line each
   --fullscreen         start in full screen (F11 toggles)
+  --window WxH         the window's size at start (default 1280x720, or the
+                       screen's usable size when that is smaller)
   --help               this text
 )";
 }
@@ -68,6 +70,22 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 return std::nullopt;
             }
             o.quickMatchGames = *n;
+        } else if (a == "--window") {
+            auto v = value("a size WxH");
+            if (!v) return std::nullopt;
+            size_t x = v->find('x');
+            auto w =
+                x == std::string::npos ? std::nullopt : engine::json::ParseInt(v->substr(0, x));
+            auto h =
+                x == std::string::npos ? std::nullopt : engine::json::ParseInt(v->substr(x + 1));
+            // Below 320 x 240 no screen can be laid out; beyond 16384 no GL draws.
+            if (!w || !h || *w < 320 || *h < 240 || *w > 16384 || *h > 16384) {
+                error = "--window takes a size like 1280x720 (320x240 to 16384x16384), not \"" +
+                        *v + "\"";
+                return std::nullopt;
+            }
+            o.windowWidth = *w;
+            o.windowHeight = *h;
         } else if (a == "--data-dir" || a == "--settings" || a == "--log" || a == "--script") {
             auto v = value("a path");
             if (!v) return std::nullopt;

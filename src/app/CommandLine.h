@@ -20,6 +20,9 @@ struct Options {
     bool control = false;
     bool help = false;
     bool fullscreen = false;
+    // The window's size at start (window units); 0 x 0: 1280 x 720, shrunk to
+    // fit a smaller screen.
+    int windowWidth = 0, windowHeight = 0;
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error`.

@@ -41,6 +41,10 @@ class WindowedFrontEnd : public FrontEnd {
 std::unique_ptr<FrontEnd> MakeWindowedFrontEnd(const Options& options, std::string& error) {
     render::WindowOptions w;
     w.fullscreen = options.fullscreen;
+    if (options.windowWidth > 0) {
+        w.width = options.windowWidth;
+        w.height = options.windowHeight;
+    }
     w.vsync = !options.fast;
     auto frontEnd = render::FrontEnd::Open(w, &error);
     if (!frontEnd) return nullptr;

@@ -50,7 +50,11 @@ AutoPlayer::AutoPlayer(MatchScene& scene, Options options)
     engine::OnPreFrame(*this, [this] { Act(); });
 }
 
-AutoPlayer::~AutoPlayer() = default;
+// A player who stops playing takes the finger off the screen, so that the next
+// press (a button's) is a press and not part of a held drag.
+AutoPlayer::~AutoPlayer() {
+    if (down_) Up();
+}
 
 AutoPlayer::Options AutoPlayer::HumanLike(std::uint64_t seed) {
     Options o;

@@ -8,6 +8,7 @@
 #include "match/Constant.h"
 #include "match/PlayingScript.h"
 #include "match/ShotRules.h"
+#include "match/SwipeDetection.h"
 #include "match/TennisBallHitSelection.h"
 
 namespace {
@@ -18,6 +19,15 @@ std::string Text(Vec3 v) {
     return engine::json::FormatVec3(v);
 }
 
+// The ball is drawn larger than it bounces and in orange, so that it stands
+// out against the white lines and the table at every distance; while it flies
+// a short orange trail shows where it came from.
+constexpr float kDrawnScale = 2.2f;
+constexpr engine::Color kBallColour{1, 0.5f, 0.05f, 1};
+constexpr std::size_t kTrailPoints = 7;
+constexpr engine::Color kTrailColour{1, 0.6f, 0.15f, 0.5f};
+constexpr float kTrailWidth = 0.09f;
+
 }  // namespace
 
 bool RemoteOpponent() {
@@ -26,6 +36,16 @@ bool RemoteOpponent() {
 
 Ball::Ball(MatchScene& scene, Vec3 position) : scene_(scene) {
     objects_ = scene_.InstantiateBall(position);
+    if (objects_.node) {
+        objects_.node->setLocalScale({kDrawnScale, kDrawnScale, kDrawnScale});
+        objects_.node->material().color = kBallColour;
+        trail_ = &objects_.node->Create("Trail");
+        engine::graph::LineStrip trail;
+        trail.useWorldSpace = true;
+        trail.color = kTrailColour;
+        trail.width = kTrailWidth;
+        trail_->line() = trail;
+    }
     if (engine::physics::SphereBody* body = BallBody()) {
         body->SetCollisionCallbacks(
             *this, {.onCollisionEnter =
@@ -96,8 +116,11 @@ Vec3 Ball::OppRacket() const {
 
 void Ball::FixedStep(float dt) {
     SetBallColor();
+    WatchRacketStill(dt);
+    if (Constant::turn != Turn::Player_turn || Constant::First_Hit) miss_.Reset();
     BallHitandMovement();
     WatchResting(dt);
+    UpdateTrail();
 }
 
 void Ball::SetBallColor() {
@@ -112,9 +135,13 @@ void Ball::BallHitandMovement() {
         if (!Constant::able_to_service) return;
         PlayerSwing = false;
         if (CheckBallhit()) {
-            if (Constant::Swipe_detect && AbletoHit()) LocalStroke();
+            if (Constant::Swipe_detect && AbletoHit())
+                LocalStroke();
+            else
+                WatchMiss(true);
             return;
         }
+        WatchMiss(false);
         ApplyInFlightRules();
         return;
     }
@@ -128,6 +155,47 @@ void Ball::BallHitandMovement() {
         MeetLocalStroke();
     }
     ApplyInFlightRules();
+}
+
+// The trail holds the ball's last positions while it flies; a frozen ball
+// (a serve waiting) has none.
+void Ball::UpdateTrail() {
+    if (!trail_ || !trail_->line()) return;
+    std::vector<Vec3>& points = trail_->line()->points;
+    const engine::physics::SphereBody* body = BallBody();
+    if (!body || body->isKinematic()) {
+        points.clear();
+        return;
+    }
+    points.insert(points.begin(), position());
+    if (points.size() > kTrailPoints) points.resize(kTrailPoints);
+}
+
+void Ball::WatchRacketStill(float dt) {
+    const Vec3 racket = LocalRacket();
+    if (racket != lastRacket_)
+        racketStillFor_ = 0;
+    else
+        racketStillFor_ += dt;
+    lastRacket_ = racket;
+}
+
+void Ball::WatchMiss(bool inReach) {
+    if (Constant::First_Hit) return;
+    StrokeMiss::Sample s;
+    s.ball = position();
+    s.racket = LocalRacket();
+    s.inReach = inReach;
+    s.swung = Constant::Swipe_detect;
+    s.mayHit = rally::HitAllowed(Constant::turn, Constant::First_Hit, Constant::first_serve_success,
+                                 Constant::oSide_pitch_counter, Constant::sSide_pitch_counter,
+                                 Constant::OppNormalhit);
+    s.stillFor = racketStillFor_;
+    const MissReason reason = miss_.Step(s, engine::Time::fixedDeltaTime());
+    if (reason == MissReason::None) return;
+    lastMiss = reason;
+    engine::log::Info(std::string("stroke missed: ") + MissText(reason));
+    if (SwipeDetection::Inst) SwipeDetection::Inst->hint().ShowMessage(MissText(reason));
 }
 
 // A ball that lies still on the table would never bounce again, and a rally
@@ -265,8 +333,13 @@ void Ball::SetBallDragCondition() {
 
 float Ball::SetTheDistancePlayer() {
     const Vec3 b = position();
-    if (Constant::First_Hit)
-        return std::min(engine::Distance(b, kServeReference), kMaxServeDistance);
+    // The serve's length is measured to the aim point level with the ball, so
+    // that a serve from beside the centre line is as long as one from it (a
+    // longer one would be carried past the far end by its speed-up).
+    if (Constant::First_Hit) {
+        const Vec3 level{kServeReference.x, kServeReference.y, b.z};
+        return std::min(engine::Distance(b, level), kMaxServeDistance);
+    }
     return engine::Distance(b, kRallyReference);
 }
 

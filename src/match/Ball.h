@@ -26,6 +26,7 @@
 #include "match/MatchHooks.h"
 #include "match/MatchScene.h"
 #include "match/RallyRules.h"
+#include "match/StrokeMiss.h"
 
 class Ball : public engine::Object, public engine::Singleton<Ball> {
   public:
@@ -55,6 +56,8 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
     engine::RoutineHandle oppmove;
     // Whether the last robot return was aimed off target (for the calibration).
     bool lastReturnOffTarget = false;
+    // Why the local racket last let this ball go by (None: it has not).
+    MissReason lastMiss = MissReason::None;
 
     // ---- the physics body ---------------------------------------------------------
     engine::physics::SphereBody* BallBody();
@@ -128,12 +131,20 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
     void ReportRobotStroke();
     void CountTableContact(const engine::physics::Collision& collision);
     void WatchResting(float dt);
+    void WatchRacketStill(float dt);
+    // The miss watch of the local turn; the reason goes near the racket.
+    void WatchMiss(bool inReach);
+    void UpdateTrail();
     engine::Vec3 LocalRacket() const;
     engine::Vec3 OppRacket() const;
 
     MatchScene& scene_;
     MatchScene::BallObjects objects_;
     float restingTime_ = 0;
+    StrokeMiss miss_;
+    engine::Vec3 lastRacket_;
+    float racketStillFor_ = 0;
+    engine::graph::Node* trail_ = nullptr;
 };
 
 // A remote opponent is a human on another phone (online, not a robot).

@@ -34,6 +34,7 @@ void Ball::DestroyBall(const std::string& text) {
     if (ps->ballfalldown) return;
     Constant::Game_start = false;
     ps->ballfalldown = true;
+    ps->shottype.fill(0);  // a stroke's label ("GREAT") goes with its point
     Constant::who_out = Constant::Out_player == Turn::Player_turn;
     ps->Score(text);
     if (!Constant::_isLive) BallDestroy(text);

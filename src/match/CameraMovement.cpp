@@ -4,23 +4,10 @@
 
 CameraMovement::CameraMovement(engine::graph::Node& camera) : camera_(camera) {}
 
-void CameraMovement::FixedStep(float dt, const engine::Vec3* ballPosition) {
+void CameraMovement::FixedStep(float, const engine::Vec3*) {
     if (!Constant::Game_start) return;
-    if (Constant::turn == Turn::Opp_turn || Constant::First_Hit) {
-        if (camera_.position().z != 0 && !recentre_.running())
-            recentre_ = engine::StartRoutine(*this, ResetPosition());
-        return;
-    }
-    if (!ballPosition || !ballPosition->finite()) return;
-    const engine::Vec3 ball = *ballPosition;
-    if (ball.x > 0 && (ball.z > kFollowBeyond || ball.z < -kFollowBeyond)) Movecamera(ball, dt);
-}
-
-void CameraMovement::Movecamera(engine::Vec3 ball, float dt) {
-    recentre_.Stop();
-    engine::Vec3 p = camera_.position();
-    engine::Vec3 target{p.x, p.y, engine::Clamp(ball.z, -kMaxSide, kMaxSide)};
-    camera_.setPosition(engine::MoveTowards(p, target, kFollowSpeed * dt));
+    if (camera_.position().z != 0 && !recentre_.running())
+        recentre_ = engine::StartRoutine(*this, ResetPosition());
 }
 
 engine::Routine CameraMovement::ResetPosition() {

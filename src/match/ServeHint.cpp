@@ -1,30 +1,29 @@
 #include "match/ServeHint.h"
 
+#include <cmath>
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "match/Constant.h"
 
-namespace {
-constexpr const char* kTimerName = "UpdateTutorialTimer";
-}
-
 ServeHint::ServeHint(Pictures pictures) : pictures_(pictures) {
-    engine::ui::Node* nodes[4] = {pictures.helpObject, pictures.handracket, pictures.ball,
-                                  pictures.racket};
-    for (int i = 0; i < 4; ++i)
+    engine::ui::Node* nodes[6] = {pictures.helpObject, pictures.handracket, pictures.ball,
+                                  pictures.racket,     pictures.arrow,      pictures.message};
+    for (int i = 0; i < 6; ++i)
         if (nodes[i]) lives_[i] = nodes[i]->life();
+    Layout();
 }
 
 ServeHint::~ServeHint() = default;
 
 ServeHint::Pictures ServeHint::MakeOverlay(engine::ui::Node& parent) {
     using engine::ui::Node;
-    auto picture = [](Node& under, const char* name, engine::Vec2 size, engine::Color color) {
+    auto picture = [](Node& under, const char* name, engine::Vec2 size, const char* sprite) {
         Node& n = under.CreateChild(name);
         n.anchorMin = n.anchorMax = {0, 0};
         n.sizeDelta = size;
         n.image = engine::ui::Image{};
-        n.image->color = color;
+        n.image->sprite = sprite;
         n.image->raycastTarget = false;
         return &n;
     };
@@ -35,18 +34,45 @@ ServeHint::Pictures ServeHint::MakeOverlay(engine::ui::Node& parent) {
     overlay.sizeDelta = {0, 0};
     overlay.SetActive(false);
     p.helpObject = &overlay;
-    p.handracket = picture(overlay, "handracket", {90, 120}, {0.96f, 0.8f, 0.66f, 1});
-    p.racket = picture(*p.handracket, "racket", {80, 80}, {0.8f, 0.1f, 0.1f, 1});
-    p.racket->anchorMin = p.racket->anchorMax = {0.5f, 1};
-    p.ball = picture(overlay, "ball", {36, 36}, engine::Color::White());
+    p.arrow = picture(overlay, "arrow", {56, 96}, kArrowSprite);
+    p.handracket = picture(overlay, "handracket", {96, 96}, kHandSprite);
+    // The racket turns with the swing; the hand's picture holds it, so the
+    // racket node only carries the turn.
+    p.racket = &p.handracket->CreateChild("racket");
+    p.racket->anchorMin = p.racket->anchorMax = {0.5f, 0.5f};
+    p.ball = picture(overlay, "ball", {30, 30}, kBallSprite);
     p.ball->button = engine::ui::Button{};
-    Place(p.handracket, kHandStart);
-    Place(p.ball, kBallStart);
+    Node& message = parent.CreateChild("message");
+    message.anchorMin = message.anchorMax = {0, 0};
+    message.sizeDelta = {360, 44};
+    message.text = engine::ui::Text{};
+    message.text->fontSize = 28;
+    message.text->alignment = engine::ui::TextAnchor::MiddleCenter;
+    message.text->color = {1, 0.85f, 0.2f, 1};
+    message.SetActive(false);
+    p.message = &message;
     return p;
 }
 
 engine::ui::Node* ServeHint::Alive(engine::ui::Node* picture, const engine::Life& life) const {
     return picture && engine::Alive(life) ? picture : nullptr;
+}
+
+void ServeHint::SetAnchor(engine::Vec2 at) {
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;
+    anchor_ = at;
+    Layout();
+}
+
+void ServeHint::SetAnchorFromScreen(engine::Vec2 screen) {
+    SetAnchor(pictures_.canvas ? pictures_.canvas->ScreenToCanvas(screen) : screen);
+}
+
+void ServeHint::Layout() {
+    Place(hand(), anchor_ + handOffset_);
+    Place(ball(), anchor_ + ballOffset_);
+    Place(arrow(), anchor_ + kArrowAt);
+    Place(messageNode(), anchor_ + kMessageAt);
 }
 
 // ---- the routine ---------------------------------------------------------------
@@ -79,47 +105,36 @@ engine::Routine ServeHint::HintLoop() {
 engine::Routine ServeHint::StartPositionVariale() {
     stage_ = "StartPositionVariale";
     ShowOverlay(true);
-    Place(hand(), kHandStart);
-    Place(ball(), kBallStart);
-    // The racket picture stands edge-on to the hand at the start; the
-    // interface turns pictures about z only, so the turn about y is dropped.
+    handOffset_ = kHandStart;
+    ballOffset_ = kBallStart;
+    Layout();
+    PointArrow(kArrowBack);
     if (engine::ui::Node* r = racket()) r->rotation = kRacketStartAngle;
     SetBallClickable(false);
-    co_await engine::WaitSeconds(0.2f);
+    co_await engine::WaitSeconds(0.3f);
 }
 
 engine::Routine ServeHint::MoveBackword() {
     stage_ = "MoveBackword";
-    co_await MovePicture(hand(), kHandBack, kBackSpeed, 0);
+    co_await MoveOffset(&handOffset_, kHandBack, kBackSpeed, 0);
     SetBallClickable(true);
-    co_await engine::WaitSeconds(1);
+    co_await engine::WaitSeconds(0.3f);
 }
 
 engine::Routine ServeHint::ShotBall() {
     stage_ = "ShotBall";
-    ShowOverlay(false);
-    co_await engine::WaitSeconds(1);
-    ShowOverlay(true);
-    Place(ball(), kBallStart);
-    Place(hand(), kHandSwingStart);
-    co_await MovePicture(hand(), kHandSwingEnd, kSwingSpeed, kRacketTurn);
-    co_await MovePicture(ball(), kBallEnd, kBallSpeed, 0);
-    co_await engine::WaitSeconds(1);
-    ShowOverlay(false);
+    PointArrow(kArrowForward);
+    co_await MoveOffset(&handOffset_, kHandForward, kSwingSpeed, kRacketTurn);
+    co_await MoveOffset(&ballOffset_, kBallEnd, kBallSpeed, 0);
+    co_await engine::WaitSeconds(0.4f);
 }
 
-engine::Routine ServeHint::MovePicture(engine::ui::Node* picture, engine::Vec2 target, float speed,
-                                       float turn) {
-    if (!picture) co_return;
-    const engine::Life life = picture->life();
-    for (;;) {
-        if (!engine::Alive(life)) co_return;
-        engine::Vec2 at{picture->anchoredPosition.x, picture->anchoredPosition.y};
-        if (at == target) co_return;
+engine::Routine ServeHint::MoveOffset(engine::Vec2* offset, engine::Vec2 target, float speed,
+                                      float turn) {
+    while (*offset != target) {
         const float dt = engine::Time::fixedDeltaTime();
-        engine::Vec2 next = engine::MoveTowards(at, target, speed * dt);
-        picture->anchoredPosition.x = next.x;
-        picture->anchoredPosition.y = next.y;
+        *offset = engine::MoveTowards(*offset, target, speed * dt);
+        Layout();
         if (turn != 0)
             if (engine::ui::Node* r = racket()) r->rotation += turn * dt;
         co_await engine::NextFixedStep();
@@ -128,6 +143,10 @@ engine::Routine ServeHint::MovePicture(engine::ui::Node* picture, engine::Vec2 t
 
 void ServeHint::ShowOverlay(bool show) {
     if (engine::ui::Node* o = overlay()) o->SetActive(show);
+}
+
+void ServeHint::PointArrow(float angle) {
+    if (engine::ui::Node* a = arrow()) a->rotation = angle;
 }
 
 void ServeHint::Place(engine::ui::Node* picture, engine::Vec2 at) {
@@ -149,26 +168,32 @@ void ServeHint::WarnMissing() {
         "ServeHint: the serve hint lacks some of its pictures; showing what it has");
 }
 
+// ---- the stroke message -----------------------------------------------------------
+
+void ServeHint::ShowMessage(const std::string& text) {
+    messageText_ = text;
+    if (engine::ui::Node* m = messageNode()) {
+        if (m->text) m->text->value = text;
+        m->SetActive(true);
+    }
+    messageTimer_.Stop();
+    messageTimer_ = engine::StartRoutine(*this, HideMessageLater());
+}
+
+void ServeHint::ClearMessage() {
+    messageTimer_.Stop();
+    messageText_.clear();
+    if (engine::ui::Node* m = messageNode()) m->SetActive(false);
+}
+
+engine::Routine ServeHint::HideMessageLater() {
+    co_await engine::WaitRealSeconds(kMessageTime);
+    messageText_.clear();
+    if (engine::ui::Node* m = messageNode()) m->SetActive(false);
+}
+
 // ---- the timer -------------------------------------------------------------------
 
 void ServeHint::Invoke_UpdateTutorialTimer() {
-    CancelTutorialTimer();
-    timeSpan_ = 0;
-    engine::InvokeRepeating(*this, kTimerName, 1, 1, [this] { UpdateTutorialTimer(); });
-}
-
-void ServeHint::UpdateTutorialTimer() {
-    timeSpan_ += 1;
-    if (timeSpan_ > static_cast<float>(kTicksBeforeHint - 1)) {
-        Constant::tutorialStart = true;
-        CancelTutorialTimer();
-    }
-}
-
-void ServeHint::CancelTutorialTimer() {
-    engine::CancelInvoke(*this, kTimerName);
-}
-
-bool ServeHint::timerRunning() const {
-    return engine::IsInvoking(*this, kTimerName);
+    Constant::tutorialStart = true;
 }

@@ -34,6 +34,27 @@ void SwipeDetection::Update() {
     ApplyPendingSwing();
     StartDueHint();
     HandlePointer();
+    RecallRacket();
+    PlaceHintAtRacket();
+}
+
+bool SwipeDetection::Recalling() {
+    return Constant::Game_start && Constant::turn == Turn::Opp_turn && !Constant::First_Hit;
+}
+
+void SwipeDetection::RecallRacket() {
+    if (!Recalling() || Constant::reJoinBatMove) return;
+    Vec3 at = racket_.position();
+    if (at.x >= kRecallLine) return;
+    at.x = std::min(at.x + kRecallSpeed * engine::Time::deltaTime(), kRecallLine);
+    racket_.setPosition(at);
+}
+
+void SwipeDetection::PlaceHintAtRacket() {
+    if (!_maincam) return;
+    const Vec3 s = _maincam->WorldToScreenPoint(racket_.position());
+    if (s.z <= 0) return;  // behind the camera
+    hint_.SetAnchorFromScreen({s.x, s.y});
 }
 
 void SwipeDetection::ApplyPendingSwing() {
@@ -117,6 +138,8 @@ void SwipeDetection::On_mousedown() {
     Vec3 p = hit.hitInfo.point;
     Initialposition = lastposition = SwingInitialPosition = p;
     Initialposition.x = 0;
+    farthestX_ = p.x;
+    toldPullBack_ = false;
     // The curve is measured on the touch points themselves, so the track
     // starts where the finger went down (not at the x-less swipe start, which
     // would make the first segment of every swipe look bent).
@@ -131,6 +154,7 @@ void SwipeDetection::On_mousedrag() {
     const Vec3 e = p - SwingInitialPosition;
 
     MovePlayerMouseDrag(p);
+    TellUnarmedServe(p);
 
     if (w.magnitude() >= minSwipe && Constant::turn == Turn::Player_turn) {
         Constant::SwipeDirection = ReCheckDirection(w);
@@ -146,6 +170,16 @@ void SwipeDetection::On_mousedrag() {
         check = true;
     }
     if (travelled >= kSegmentLength) CompleteSegment(p);
+}
+
+// A new player flicks forward at once; the serve needs the pull-back first.
+void SwipeDetection::TellUnarmedServe(Vec3 p) {
+    farthestX_ = std::max(farthestX_, p.x);
+    if (toldPullBack_ || !LocalServeBeingPrepared() || Constant::able_to_service) return;
+    if (p.x > farthestX_ - kForwardFlick) return;
+    toldPullBack_ = true;
+    engine::log::Info(std::string("serve not armed: ") + kPullBackText);
+    hint_.ShowMessage(kPullBackText);
 }
 
 void SwipeDetection::CompleteSegment(Vec3 p) {
@@ -211,6 +245,9 @@ void SwipeDetection::MovePlayerMouseDrag(Vec3 position) {
     } else {
         x = CourtBoundary::ClampUserX(x);
         z = CourtBoundary::ClampZ(z);
+        // Going back after a stroke: the finger cannot pull the racket
+        // forward again until the opponent has struck.
+        if (Recalling()) x = std::max(x, std::min(racket_.position().x, kRecallLine));
     }
 
     if (!Constant::reJoinBatMove) {

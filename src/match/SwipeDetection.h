@@ -18,6 +18,10 @@
 // (On_mousedrag); its release ends it (On_mouseup). While the pause screen is
 // open (MatchHooks::Pause_flag) touches are ignored.
 //
+// Then, while the opponent is to strike after the player's stroke, the racket
+// goes back towards the player's end; last the serve hint and the stroke
+// messages are placed at the racket's place on screen.
+//
 // One instance per match scene, reachable as SwipeDetection::Inst; it is the
 // match's player side (MatchHooks::player) while it exists.
 
@@ -53,6 +57,13 @@ class SwipeDetection : public engine::Object,
     static constexpr float kServeGap = 0.15f;   // racket at least this far behind the ball
     static constexpr float kServeSide = 1.8f;   // |z| limit while a serve is prepared
     static constexpr float kServeBackLine = 8;  // pull back to x >= 8 to enable the serve
+    // A serve swiped forward this far without the pull-back is told so.
+    static constexpr float kForwardFlick = 0.8f;
+    static constexpr const char* kPullBackText = "pull back first";
+    // After the player's stroke the racket goes back behind this line (at
+    // kRecallSpeed), so that it does not hide the ball's flight to the far end.
+    static constexpr float kRecallLine = 6.5f;
+    static constexpr float kRecallSpeed = 6;
 
     struct HitData {
         bool isHit = false;
@@ -112,6 +123,10 @@ class SwipeDetection : public engine::Object,
     void ApplyPendingSwing();
     void StartDueHint();
     void HandlePointer();
+    void RecallRacket();
+    void PlaceHintAtRacket();
+    void TellUnarmedServe(engine::Vec3 p);
+    static bool Recalling();
     void CompleteSegment(engine::Vec3 p);
     static bool LocalServeBeingPrepared();
 
@@ -120,4 +135,6 @@ class SwipeDetection : public engine::Object,
     engine::graph::Node& racket_;
     ServeHint hint_;
     bool touching_ = false;
+    float farthestX_ = 0;        // of the touch's points, for the forward flick
+    bool toldPullBack_ = false;  // once per touch
 };

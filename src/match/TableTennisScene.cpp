@@ -26,8 +26,9 @@ void TableTennisScene::Build() {
     // and under the match's screens.
     if (withPlayerSide_) {
         hintCanvas_ = std::make_unique<engine::ui::Canvas>(engine::ui::Layout(), kHintSortOrder);
-        swipe_ = std::make_unique<SwipeDetection>(*objects_,
-                                                  ServeHint::MakeOverlay(hintCanvas_->root()));
+        ServeHint::Pictures hint = ServeHint::MakeOverlay(hintCanvas_->root());
+        hint.canvas = hintCanvas_.get();
+        swipe_ = std::make_unique<SwipeDetection>(*objects_, hint);
     }
     engine::OnPhysicsStep(*this, [this](float dt) { PhysicsStep(dt); });
     controller_->Start();

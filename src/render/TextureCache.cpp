@@ -9,6 +9,7 @@
 
 #include "engine/Log.h"
 #include "render/FreedMemory.h"
+#include "render/ServeHintPicture.h"
 
 namespace render {
 
@@ -127,6 +128,7 @@ const GpuTexture& TextureCache::Get(std::string_view name) {
     }
     std::string key(name);
     if (auto img = GenerateTexture(name)) return Put(key, *img, true);
+    if (auto img = GenerateServeHintPicture(name)) return Put(key, *img, true);
     std::vector<std::string> tries{key};
     for (const std::string& folder : folders_) {
         tries.push_back(folder + "/" + key);

@@ -7,6 +7,7 @@
 
 #include "engine/ApplicationFocus.h"
 #include "engine/Log.h"
+#include "render/WindowManagerProbe.h"
 
 namespace render {
 
@@ -16,6 +17,13 @@ void Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
 }
 }  // namespace
+
+ScreenArea FitWindowToScreen(int width, int height, const ScreenArea& usable) {
+    ScreenArea fitted{0, 0, width, height};
+    if (usable.width > 0) fitted.width = std::min(width, usable.width);
+    if (usable.height > 0) fitted.height = std::min(height, usable.height);
+    return fitted;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -32,7 +40,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen comes after the window exists, by the same path as F11.
+    // It shrinks to the screen once it exists and knows its screen.
     int w = o.width > 0 ? o.width : 1280, h = o.height > 0 ? o.height : 720;
 
     std::unique_ptr<Window> win(new Window());
@@ -41,6 +50,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     if (!win->window_) {
         Fail(error, std::string("cannot create the window (") + SDL_GetError() + ")");
         return nullptr;  // the destructor releases the video subsystem
+    }
+    ScreenArea fitted = FitWindowToScreen(w, h, ScreenAreaOf(win->window_, true));
+    if (fitted.width != w || fitted.height != h) {
+        SDL_SetWindowSize(win->window_, fitted.width, fitted.height);
+        SDL_SetWindowPosition(win->window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     win->context_ = SDL_GL_CreateContext(win->window_);
     if (!win->context_) {
@@ -52,7 +66,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
         return nullptr;
     }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
-    win->fullscreen_ = o.fullscreen;
+    if (o.fullscreen) win->SetFullscreen(true);
     win->RefreshMetrics();
     engine::Input::SetScreenSize(win->metrics_.pixelWidth, win->metrics_.pixelHeight);
     engine::log::Info("window: " + std::to_string(win->metrics_.pixelWidth) + "x" +
@@ -118,12 +132,42 @@ void Window::RequestQuit() {
 }
 
 void Window::ToggleFullscreen() {
-    bool want = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        engine::log::Warning(std::string("window: full screen toggle failed: ") + SDL_GetError());
-        return;
+    SetFullscreen(!fullscreen_);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+        if (WindowManagerHonoursFullscreen(window_)) {
+            if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                engine::log::Warning(std::string("window: full screen failed: ") + SDL_GetError());
+                return;
+            }
+        } else {
+            // Nobody would act on the request: the window covers the screen itself.
+            ScreenArea screen = ScreenAreaOf(window_, false);
+            if (screen.width <= 0 || screen.height <= 0) {
+                engine::log::Warning(std::string("window: no screen size: ") + SDL_GetError());
+                return;
+            }
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.width, screen.height);
+            coveringScreen_ = true;
+        }
+    } else {
+        if (!coveringScreen_ && SDL_SetWindowFullscreen(window_, 0) != 0) {
+            engine::log::Warning(std::string("window: leaving full screen failed: ") +
+                                 SDL_GetError());
+            return;
+        }
+        coveringScreen_ = false;
+        // Some window managers keep the screen's size on the way back.
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
-    fullscreen_ = want;
+    fullscreen_ = on;
     RefreshMetrics();
     engine::Input::SetScreenSize(metrics_.pixelWidth, metrics_.pixelHeight);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The game's window: SDL2 with an OpenGL 3.3 core context, 1280 x 720 by
-// default, resizable and high-DPI aware. PumpEvents feeds the input snapshot
-// (call engine::Input::BeginFrame first, once per frame), toggles full screen
-// on F11, follows size changes, and turns a close of the window into a quit
-// request: the flag is set and the quit callback runs (the app saves the
-// preferences there and ends its loop).
+// default (shrunk to the screen's usable area when that is smaller),
+// resizable and high-DPI aware. Full screen covers the whole screen with the
+// drawable and gives the previous window size back on the way out. PumpEvents feeds the input
+// snapshot (call engine::Input::BeginFrame first, once per frame), toggles full screen on F11,
+// follows size changes, and turns a close of the window into a quit request: the flag is set and
+// the quit callback runs (the app saves the preferences there and ends its loop).
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,15 @@
 struct SDL_Window;
 
 namespace render {
+
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The window size to ask for on a screen whose usable area is `usable`: the
+// requested size, each side shrunk to what the screen offers (an unknown
+// area, 0 x 0, changes nothing).
+ScreenArea FitWindowToScreen(int width, int height, const ScreenArea& usable);
 
 struct WindowOptions {
     std::string title = "Table Tennis";
@@ -44,6 +54,7 @@ class Window {
     void setOnQuit(std::function<void()> fn) { onQuit_ = std::move(fn); }
 
     void ToggleFullscreen();
+    void SetFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
 
     // Drawable size in pixels (what GL draws into and what input positions use).
@@ -62,6 +73,10 @@ class Window {
     void* context_ = nullptr;
     WindowMetrics metrics_;
     bool fullscreen_ = false;
+    // Set while the window covers the screen by its own size and position
+    // (a bare X server has no window manager to honour a full-screen request).
+    bool coveringScreen_ = false;
+    ScreenArea windowed_;  // where the window was before full screen
     bool quitRequested_ = false;
     std::function<void()> onQuit_;
 };

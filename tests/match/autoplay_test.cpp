@@ -135,7 +135,10 @@ TEST(AutoPlay, TheServePullsTheRacketBackAndPushesItToTheBall) {
         2, 1.f / 60));
     EXPECT_GE(farthest, 8.f);  // pulled back to the far end first
     const engine::Vec3 racket = m.rig().objects().localRacket().position();
-    EXPECT_NEAR(racket.x, ballStart.x + 0.15f, 1e-3f);  // then just behind the ball
+    // Then pushed to the ball: it is struck within the racket's reach, and
+    // the racket stays there on its way back.
+    EXPECT_GE(racket.x, ballStart.x + 0.15f - 1e-3f);
+    EXPECT_LE(racket.x, ballStart.x + 0.5f + 1e-3f);
     EXPECT_TRUE(Constant::first_serve_success);
     EXPECT_TRUE(m.swipe().touching());
     // The finger goes up once the ball is on its way.

@@ -34,30 +34,13 @@ class Camera : public ::testing::Test {
     }
 };
 
-struct FollowCase {
-    Vec3 ball;
-    float z;  // the camera's z after one step
-};
-
-TEST_F(Camera, FollowsOnlyABallOnTheLocalHalfAndWideOfTheMiddle) {
-    const FollowCase cases[] = {
-        {{3, 2, 1.5f}, 5 * kStep}, {{3, 2, -1.5f}, -5 * kStep}, {{3, 2, 1.0f}, 0},
-        {{3, 2, -0.5f}, 0},        {{-3, 2, 2.5f}, 0},          {{0, 2, 2.5f}, 0},
-    };
-    for (const FollowCase& c : cases) {
-        camera.setPosition(home);
-        Follow(c.ball, 1);
-        EXPECT_NEAR(camera.position().z, c.z, 1e-5f) << c.ball.x << ", " << c.ball.z;
-        EXPECT_EQ(camera.position().x, home.x);
-        EXPECT_EQ(camera.position().y, home.y);
+// The player aims while the ball comes: a camera that slid after it would
+// move the picture under the finger.
+TEST_F(Camera, StaysOnTheCentreLineWhileTheBallComesWide) {
+    for (Vec3 ball : {Vec3{3, 2, 1.5f}, Vec3{4, 2, -3.2f}, Vec3{-3, 2, 2.5f}}) {
+        Follow(ball, 100);
+        EXPECT_EQ(camera.position(), home) << ball.x << ", " << ball.z;
     }
-}
-
-TEST_F(Camera, NeverMoresThanTwoToTheSide) {
-    Follow({4, 2, 3.2f}, 200);
-    EXPECT_FLOAT_EQ(camera.position().z, 2);
-    Follow({4, 2, -5}, 400);
-    EXPECT_FLOAT_EQ(camera.position().z, -2);
 }
 
 TEST_F(Camera, RecentresOnceWhileTheBallGoesAway) {
@@ -76,18 +59,6 @@ TEST_F(Camera, RecentresOnceWhileTheBallGoesAway) {
     EXPECT_EQ(camera.position().z, 0);
     mover.FixedStep(kStep, &ball);
     EXPECT_FALSE(mover.recentring());  // centred: nothing more to do
-}
-
-TEST_F(Camera, FollowingCancelsARecentring) {
-    camera.setPosition(home + Vec3{0, 0, -1});
-    Constant::First_Hit = true;  // the serve waits
-    mover.FixedStep(kStep, nullptr);
-    ASSERT_TRUE(mover.recentring());
-    Constant::First_Hit = false;
-    Follow({3, 2, -1.8f}, 1);
-    EXPECT_FALSE(mover.recentring());
-    rig.Run(2, kStep);
-    EXPECT_FLOAT_EQ(camera.position().z, -1 - 5 * kStep);
 }
 
 TEST_F(Camera, StandsStillOutsideARally) {

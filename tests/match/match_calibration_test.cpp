@@ -8,6 +8,7 @@
 
 #include "match/BasicStuff.h"
 #include "match/ShotRules.h"
+#include "match/SwipeDetection.h"
 #include "match_rig.h"
 
 namespace {
@@ -68,14 +69,14 @@ class Serve : public ::testing::Test {
     }
 };
 
-// The ball waits at (5.5, 2.1, 0) and follows the racket sideways; a
-// straight serve is good from anywhere within a unit of the middle. (Further
-// out the serve's aim distance grows towards its 3.5 limit, and the speed-up
-// after its first bounce carries it beyond the far end.)
+// The ball waits at (5.5, 2.1, 0) and follows the racket sideways, as far as
+// the racket goes while the serve is prepared; the same straight swipe plays
+// a good serve from anywhere there, beside the centre line as on it.
 TEST_F(Serve, EveryStraightServeFromTheServePositionIsGood) {
+    const float side = SwipeDetection::kServeSide * SwipeDetection::kSideGain;
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
         engine::Random::Seed(seed);
-        for (float z = -1.f; z <= 1.f + 1e-4f; z += 0.1f)
+        for (float z = -side; z <= side + 1e-4f; z += side / 10)
             EXPECT_TRUE(StraightServeIsGood(z)) << "z " << z << " seed " << seed;
     }
 }

@@ -98,7 +98,8 @@ TEST_F(Robot, AMoveEndsWithinItsToleranceEvenWhenNudged) {
     EXPECT_EQ(racket.position(), (Vec3{-6, 2.1f, 0}));
 }
 
-TEST_F(Robot, AtTheDefaultLevelAFifthOfTheReturnsGoOffTargetHalfOfThemLong) {
+TEST_F(Robot, AtTheDefaultLevelItsShareOfReturnsGoesOffTargetHalfOfThemLong) {
+    const robot::Strength& level = robot::StrengthOf(robot::kDefault);
     auto ball = rig.NewBall({-6, 2.2f, 0.3f});
     Constant::is_Robot = true;
     ASSERT_EQ(Constant::robot_speed, robot::kDefault);
@@ -116,13 +117,13 @@ TEST_F(Robot, AtTheDefaultLevelAFifthOfTheReturnsGoOffTargetHalfOfThemLong) {
             EXPECT_LE(std::fabs(aim.z), 3.5f + 1e-5f);
         } else {
             // Deep and towards a side line, inside the table.
-            EXPECT_NEAR(aim.x, 4.2f, 1e-5f);
-            EXPECT_GE(std::fabs(aim.z), 0.8f - 1e-5f);
-            EXPECT_LE(std::fabs(aim.z), 2.0f + 1e-5f);
+            EXPECT_NEAR(aim.x, level.depth, 1e-5f);
+            EXPECT_GE(std::fabs(aim.z), level.sideFrom - 1e-5f);
+            EXPECT_LE(std::fabs(aim.z), level.sideTo + 1e-5f);
             left += aim.z < 0;
         }
     }
-    EXPECT_NEAR(off / double(n), 0.2, 0.02);
+    EXPECT_NEAR(off / double(n), level.offTargetPercent / 100.0, 0.02);
     EXPECT_NEAR(longOnes / double(off), 0.5, 0.03);
     EXPECT_NEAR(left / double(n - off), 0.5, 0.02);  // both corners alike
 }

@@ -1,7 +1,11 @@
-// The serve hint: its timer, its three stages, and who stops and hides it.
+// The serve hint at the racket: due at once when the local serve is put into
+// play, its three stages, who stops and hides it, and the stroke messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "SwipeFixture.h"
 #include "engine/Log.h"
@@ -12,23 +16,10 @@ namespace {
 using engine::Vec2;
 using swipe_test::SwipeFixture;
 
-// The overlay's pictures, made in code.
+// The overlay the scene makes, on a bare root: its units are window pixels.
 struct HintPictures {
     engine::ui::Node root{"Canvas"};
-    engine::ui::Node* overlay = nullptr;
-    engine::ui::Node* hand = nullptr;
-    engine::ui::Node* ball = nullptr;
-    engine::ui::Node* racket = nullptr;
-
-    HintPictures() {
-        overlay = &root.CreateChild("helpObject");
-        hand = &overlay->CreateChild("handracket");
-        racket = &hand->CreateChild("racket");
-        ball = &overlay->CreateChild("ball");
-        ball->button = engine::ui::Button{};
-        overlay->SetActive(false);
-    }
-    ServeHint::Pictures pictures() { return {overlay, hand, ball, racket}; }
+    ServeHint::Pictures made = ServeHint::MakeOverlay(root);
 };
 
 Vec2 At(const engine::ui::Node* n) {
@@ -39,168 +30,140 @@ class ServeHintTest : public SwipeFixture {
   protected:
     ServeHintTest() {
         swipe.reset();
-        swipe = std::make_unique<SwipeDetection>(*scene, ui.pictures());
+        swipe = std::make_unique<SwipeDetection>(*scene, ui.made);
     }
     ServeHint& hint() { return swipe->hint(); }
     // Frames of 1/50 s: one physics step each.
     void Steps(int n) { clock.Frames(n, 0.02f); }
+    bool StepsUntilStage(const std::string& stage, int most) {
+        for (int i = 0; i < most; ++i) {
+            Steps(1);
+            if (hint().stage() == stage) return true;
+        }
+        return false;
+    }
+    Vec2 RacketOnScreen() { return ScreenOf(racket().position()); }
+    Vec2 Offset(const engine::ui::Node* n) { return At(n) - hint().anchor(); }
 
     HintPictures ui;
+    ServeHint::Pictures& p = ui.made;
 };
 
-TEST_F(ServeHintTest, TheTimerReleasesTheHintAtItsSeventhTick) {
-    swipe->Invoke_UpdateTutorialTimer();
-    EXPECT_TRUE(hint().timerRunning());
-    Steps(290);  // 5.8 s: five ticks
-    EXPECT_FLOAT_EQ(hint().TutorialTimeSpan(), 5);
-    Steps(20);  // 6.2 s: six ticks, and 6 s are not more than 6
-    EXPECT_FLOAT_EQ(hint().TutorialTimeSpan(), 6);
-    EXPECT_TRUE(hint().timerRunning());
-    EXPECT_FALSE(Constant::tutorialStopTimer);
-    Steps(50);  // 7.2 s: the seventh tick released the hint and the timer stopped
-    EXPECT_FLOAT_EQ(hint().TutorialTimeSpan(), 7);
-    EXPECT_FALSE(hint().timerRunning());
-    // The touch handler took the flag in the next frame.
-    EXPECT_FALSE(Constant::tutorialStart);
-    EXPECT_TRUE(Constant::tutorialStopTimer);
-}
-
-TEST_F(ServeHintTest, TheTickSetsTheFlagAndStops) {
-    for (int i = 1; i <= 6; ++i) hint().UpdateTutorialTimer();
-    EXPECT_FALSE(Constant::tutorialStart);
-    hint().UpdateTutorialTimer();
-    EXPECT_TRUE(Constant::tutorialStart);
-}
-
-TEST_F(ServeHintTest, TheTimerStartsAgainFromZeroAndStopsWithTheTimeScale) {
-    swipe->Invoke_UpdateTutorialTimer();
-    Steps(160);
-    EXPECT_FLOAT_EQ(hint().TutorialTimeSpan(), 3);
-    swipe->Invoke_UpdateTutorialTimer();
-    EXPECT_FLOAT_EQ(hint().TutorialTimeSpan(), 0);
-    engine::Time::setTimeScale(0);
-    Steps(500);
-    EXPECT_FLOAT_EQ(hint().TutorialTimeSpan(), 0);
-    engine::Time::setTimeScale(1);
-    Steps(51);
-    EXPECT_FLOAT_EQ(hint().TutorialTimeSpan(), 1);
-}
-
-TEST_F(ServeHintTest, TheHintStartsTheFrameAfterTheTimerWhileTheServeIsPending) {
-    Constant::turn = Turn::Player_turn;
-    Constant::First_Hit = true;
-    swipe->Invoke_UpdateTutorialTimer();
-    for (int i = 0; i < 400; ++i) {
-        engine::Input::BeginFrame();
-        clock.Frame(0.02f);
-        if (swipe->hint().running()) break;
-    }
-    EXPECT_TRUE(hint().running());
-    EXPECT_FALSE(Constant::tutorialStart);
-    EXPECT_TRUE(Constant::tutorialStopTimer);
-    EXPECT_TRUE(ui.overlay->active);
+TEST_F(ServeHintTest, ShowsAtTheRacketInTheServesFirstSecond) {
+    PrepareLocalServe();
+    MakeBall({5.5f, 2.1f, 0});
+    racket().setPosition({7.5f, 2.1f, 1.2f});
+    swipe->Invoke_UpdateTutorialTimer();  // the controller puts the serve into play
+    Idle(1);
+    ASSERT_TRUE(hint().running());
+    EXPECT_TRUE(p.helpObject->active);
     EXPECT_EQ(hint().stage(), "StartPositionVariale");
+    EXPECT_FALSE(Constant::tutorialStart);
+    EXPECT_TRUE(Constant::tutorialStopTimer);
+    // The hand starts beside the racket's place on screen.
+    const Vec2 racketAt = RacketOnScreen();
+    EXPECT_NEAR(hint().anchor().x, racketAt.x, 0.5f);
+    EXPECT_NEAR(hint().anchor().y, racketAt.y, 0.5f);
+    EXPECT_LT(std::hypot(At(p.handracket).x - racketAt.x, At(p.handracket).y - racketAt.y), 120);
+    // Moving the racket takes the hint along.
+    Press(7.5f, 1);
+    DragTo(7.5f, -1);
+    Idle(1);
+    EXPECT_NEAR(hint().anchor().x, RacketOnScreen().x, 0.5f);
 }
 
 TEST_F(ServeHintTest, NoHintOnceTheServeHasGone) {
     Constant::turn = Turn::Opp_turn;
     Constant::First_Hit = false;
-    Constant::tutorialStart = true;
+    swipe->Invoke_UpdateTutorialTimer();
     Idle();
     EXPECT_FALSE(Constant::tutorialStart);
-    EXPECT_TRUE(Constant::tutorialStopTimer);
     EXPECT_FALSE(hint().running());
-    EXPECT_FALSE(ui.overlay->active);
+    EXPECT_FALSE(p.helpObject->active);
 }
 
+// Pull back (down the screen, arrow pointing back), then forward with the
+// arrow turned round while the ball flies off; then again.
 TEST_F(ServeHintTest, TheThreeStagesInOrder) {
     hint().TutorialStart();
-    // Stage 1: start positions, the ball button not clickable, 0.2 s.
     EXPECT_EQ(hint().stage(), "StartPositionVariale");
-    EXPECT_TRUE(ui.overlay->active);
-    EXPECT_EQ(At(ui.hand), (Vec2{180, 220}));
-    EXPECT_EQ(At(ui.ball), (Vec2{180, 304}));
-    EXPECT_FLOAT_EQ(ui.racket->rotation, -90);
-    EXPECT_FALSE(ui.ball->button->interactable);
-    Steps(11);
-    // Stage 2: the hand pulls back at 70 units/s: 120.8 units take 1.73 s.
-    EXPECT_EQ(hint().stage(), "MoveBackword");
+    EXPECT_TRUE(p.helpObject->active);
+    EXPECT_EQ(Offset(p.handracket), ServeHint::kHandStart);
+    EXPECT_EQ(Offset(p.ball), ServeHint::kBallStart);
+    EXPECT_FLOAT_EQ(p.arrow->rotation, ServeHint::kArrowBack);
+    EXPECT_FALSE(p.ball->button->interactable);
+    ASSERT_TRUE(StepsUntilStage("MoveBackword", 20));  // 0.3 s
+    Steps(10);
+    EXPECT_LT(Offset(p.handracket).y, ServeHint::kHandStart.y);
+    EXPECT_GT(Offset(p.handracket).y, ServeHint::kHandBack.y);
+    ASSERT_TRUE(StepsUntilStage("ShotBall", 60));  // 90 units at 150/s, then 0.3 s
+    // Back at its end, and one step into the swing.
+    EXPECT_NEAR(Offset(p.handracket).y, ServeHint::kHandBack.y + ServeHint::kSwingSpeed * 0.02f,
+                1e-3f);
+    EXPECT_TRUE(p.ball->button->interactable);
+    EXPECT_FLOAT_EQ(p.arrow->rotation, ServeHint::kArrowForward);
+    EXPECT_TRUE(p.helpObject->active);
     Steps(20);
-    const Vec2 mid = At(ui.hand);
-    EXPECT_GT(mid.x, 180);
-    EXPECT_LT(mid.y, 220);
-    EXPECT_GT(mid.y, 100);
-    EXPECT_FALSE(ui.ball->button->interactable);
-    Steps(70);
-    EXPECT_EQ(At(ui.hand), (Vec2{194, 100}));
-    EXPECT_TRUE(ui.ball->button->interactable);
-    Steps(52);
-    // Stage 3: hidden for 1 s, then the swing.
-    EXPECT_EQ(hint().stage(), "ShotBall");
-    EXPECT_FALSE(ui.overlay->active);
-    Steps(52);
-    EXPECT_TRUE(ui.overlay->active);
-    // The swing: (80, 100) to (214, 248) is 199.7 units at 150/s, 1.33 s,
-    // while the racket turns 40 deg/s.
-    Steps(30);
-    EXPECT_GT(ui.racket->rotation, -90 + 40 * 0.5f);
-    EXPECT_EQ(At(ui.ball), (Vec2{180, 304}));
-    Steps(40);
-    EXPECT_EQ(At(ui.hand), (Vec2{214, 248}));
-    EXPECT_NEAR(ui.racket->rotation, -90 + 40 * 1.34f, 1.f);
-    // Then the ball flies up at 300 units/s: 246 units, 0.82 s.
-    Steps(45);
-    EXPECT_EQ(At(ui.ball), (Vec2{180, 550}));
-    EXPECT_TRUE(ui.overlay->active);
-    Steps(40);
-    // After 1 s the overlay goes and the hint starts over.
-    EXPECT_EQ(hint().stage(), "StartPositionVariale");
-    EXPECT_TRUE(ui.overlay->active);
-    EXPECT_EQ(At(ui.hand), (Vec2{180, 220}));
+    EXPECT_GT(Offset(p.handracket).y, ServeHint::kHandBack.y);
+    EXPECT_GT(p.racket->rotation, ServeHint::kRacketStartAngle);
+    // 190 units at 320/s, the ball's 200 at 400/s, then 0.4 s.
+    ASSERT_TRUE(StepsUntilStage("StartPositionVariale", 90));
+    EXPECT_EQ(Offset(p.handracket), ServeHint::kHandStart);
+    EXPECT_EQ(Offset(p.ball), ServeHint::kBallStart);
     EXPECT_TRUE(hint().running());
+}
+
+TEST_F(ServeHintTest, TheBallFliesOffAfterTheSwing) {
+    hint().TutorialStart();
+    ASSERT_TRUE(StepsUntilStage("ShotBall", 80));
+    float highest = ServeHint::kBallStart.y;
+    while (hint().stage() == "ShotBall") {
+        Steps(1);
+        highest = std::max(highest, Offset(p.ball).y);
+    }
+    EXPECT_NEAR(highest, ServeHint::kBallEnd.y, 1e-3f);
 }
 
 TEST_F(ServeHintTest, StopTutorialsStopsAndHides) {
     hint().TutorialStart();
     Steps(40);
-    const Vec2 at = At(ui.hand);
+    const Vec2 at = At(p.handracket);
     swipe->StopTutorials();
     EXPECT_FALSE(hint().running());
-    EXPECT_FALSE(ui.overlay->active);
+    EXPECT_FALSE(p.helpObject->active);
     Steps(100);
-    EXPECT_EQ(At(ui.hand), at);
-    EXPECT_FALSE(ui.overlay->active);
-}
-
-TEST_F(ServeHintTest, EndtutorialOnlyHides) {
-    hint().TutorialStart();
-    Steps(20);
-    swipe->Endtutorial();
-    EXPECT_FALSE(ui.overlay->active);
-    EXPECT_TRUE(hint().running());
-    const Vec2 at = At(ui.hand);
-    Steps(5);
-    EXPECT_NE(At(ui.hand), at);
+    EXPECT_EQ(At(p.handracket), at);
+    EXPECT_FALSE(p.helpObject->active);
 }
 
 TEST_F(ServeHintTest, DraggingHidesTheOverlayAndTheHintGoesOn) {
     hint().TutorialStart();
     Steps(20);
     Press(7, 0);
-    EXPECT_TRUE(ui.overlay->active);  // a press alone does not
+    EXPECT_TRUE(p.helpObject->active);  // a press alone does not
     DragTo(7.5f, 0.2f);
-    EXPECT_FALSE(ui.overlay->active);
+    EXPECT_FALSE(p.helpObject->active);
     EXPECT_TRUE(hint().running());
 }
 
 TEST_F(ServeHintTest, TheHintLeavesDestroyedPicturesAlone) {
     hint().TutorialStart();
     Steps(20);
-    ui.overlay->DestroyChildren();  // hand, racket and ball go
+    p.helpObject->DestroyChildren();  // hand, racket, arrow and ball go
     Steps(300);
     EXPECT_TRUE(hint().running());
     swipe->StopTutorials();
-    EXPECT_FALSE(ui.overlay->active);
+    EXPECT_FALSE(p.helpObject->active);
+}
+
+TEST_F(ServeHintTest, TheOverlayIsPaintedPicturesNotPlainShapes) {
+    for (engine::ui::Node* n : {p.handracket, p.arrow, p.ball}) {
+        ASSERT_TRUE(n->image.has_value()) << n->name;
+        EXPECT_FALSE(n->image->sprite.empty()) << n->name;
+    }
+    engine::log::Capture capture;
+    hint().TutorialStart();
+    EXPECT_FALSE(capture.Contains("lacks some of its pictures"));
 }
 
 TEST_F(SwipeFixture, AHintWithoutPicturesRunsAndSaysSo) {
@@ -213,30 +176,26 @@ TEST_F(SwipeFixture, AHintWithoutPicturesRunsAndSaysSo) {
     EXPECT_FALSE(swipe->hint().running());
 }
 
-}  // namespace
+// ---- the serve's arming -----------------------------------------------------------
 
-namespace {
-
-TEST_F(SwipeFixture, TheStandInOverlayHasThePicturesTheHintNeeds) {
-    engine::ui::Node canvas("Canvas");
-    ServeHint::Pictures p = ServeHint::MakeOverlay(canvas);
-    ASSERT_EQ(canvas.Find("helpObject"), p.helpObject);
-    ASSERT_EQ(canvas.Find("handracket"), p.handracket);
-    ASSERT_EQ(canvas.Find("ball"), p.ball);
-    ASSERT_EQ(canvas.Find("racket"), p.racket);
-    EXPECT_FALSE(p.helpObject->active);
-    ASSERT_TRUE(p.ball->button.has_value());
-
-    engine::log::Capture capture;
-    swipe.reset();
-    swipe = std::make_unique<SwipeDetection>(*scene, p);
-    swipe->TutorialStart();
-    EXPECT_FALSE(capture.Contains("lacks some of its pictures"));
-    EXPECT_TRUE(p.helpObject->active);
-    EXPECT_FALSE(p.ball->button->interactable);
-    clock.Frames(110, 0.02f);  // the hand has pulled back
-    EXPECT_EQ(p.handracket->anchoredPosition.x, 194);
-    EXPECT_EQ(p.handracket->anchoredPosition.y, 100);
+TEST_F(ServeHintTest, AForwardFlickWithoutThePullBackSaysSoOnce) {
+    PrepareLocalServe();
+    MakeBall({5.5f, 2.1f, 0});
+    racket().setPosition({7.5f, 2.1f, 0});
+    Press(7.5f, 0);
+    DragTo(7.3f, 0);
+    EXPECT_EQ(hint().message(), "");  // a small move is no flick
+    DragTo(6.2f, 0);
+    EXPECT_EQ(hint().message(), SwipeDetection::kPullBackText);
+    EXPECT_TRUE(p.message->active);
+    EXPECT_FALSE(Constant::able_to_service);
+    // Near the racket, and gone after a while.
+    EXPECT_NEAR(At(p.message).x, RacketOnScreen().x, 1);
+    Steps(static_cast<int>(ServeHint::kMessageTime / 0.02f) + 2);
+    EXPECT_EQ(hint().message(), "");
+    EXPECT_FALSE(p.message->active);
+    DragTo(5.8f, 0);
+    EXPECT_EQ(hint().message(), "");  // once per touch
 }
 
 }  // namespace

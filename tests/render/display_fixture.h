@@ -2,6 +2,7 @@
 // A window with a GL context for the drawing tests. Without a display the
 // tests skip, unless TT_REQUIRE_DISPLAY is set (the Xvfb run), where a missing
 // window is a failure.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,11 @@ class DisplayTest : public ::testing::Test {
             if (required) FAIL() << "no display although one is required";
             GTEST_SKIP() << "no display";
         }
+        // One video session for the whole test run: SDL's display query on a
+        // fresh X connection of a re-started session now and then answers
+        // 1024x768 whatever the screen's size (the game itself starts it once).
+        static bool videoKept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        (void)videoKept;
         render::WindowOptions o;
         o.resizable = false;
         o.vsync = false;

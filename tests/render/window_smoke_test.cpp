@@ -4,6 +4,7 @@
 
 #include "display_fixture.h"
 #include "engine/Input.h"
+#include "render/WindowManagerProbe.h"
 
 using RenderSmoke_Window = DisplayTest;
 
@@ -38,14 +39,70 @@ TEST_F(RenderSmoke_Window, ReportsItsSizeToTheInputAndFeedsPointerEvents) {
     engine::Input::Reset();
 }
 
-TEST_F(RenderSmoke_Window, F11TogglesFullScreenAndBack) {
+TEST_F(RenderSmoke_Window, F11CoversTheScreenAndGivesTheWindowSizeBack) {
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+    window.reset();
+    render::WindowOptions o;
+    o.width = 900;  // smaller than the screen, and not its shape
+    o.height = 640;
+    o.vsync = false;
+    window = render::Window::Open(o);
+    ASSERT_TRUE(window);
     SDL_Event f11{};
     f11.type = SDL_KEYDOWN;
     f11.key.keysym.sym = SDLK_F11;
-    bool before = window->fullscreen();
+    auto systemSize = [&] {
+        int w = 0, h = 0;
+        render::SystemWindowSize(window->sdl(), &w, &h);
+        return std::pair{w, h};
+    };
+
     window->HandleEvent(f11);
-    EXPECT_NE(window->fullscreen(), before);
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(systemSize(), std::pair(screen.w, screen.h)) << "the window itself keeps its size";
+    EXPECT_EQ(window->metrics().windowWidth, screen.w);
+    EXPECT_EQ(engine::Screen::width(), window->pixelWidth());
+    EXPECT_EQ(engine::Screen::height(), window->pixelHeight());
+
     window->HandleEvent(f11);
-    EXPECT_EQ(window->fullscreen(), before);
-    EXPECT_GT(window->pixelWidth(), 0);
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_EQ(systemSize(), std::pair(900, 640));
+    EXPECT_EQ(window->metrics().windowWidth, 900);
+    EXPECT_EQ(window->metrics().windowHeight, 640);
+    EXPECT_EQ(engine::Screen::width(), window->pixelWidth());
+}
+
+TEST_F(RenderSmoke_Window, StartsInFullScreenOnRequest) {
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+    window.reset();
+    render::WindowOptions o;
+    o.fullscreen = true;
+    o.vsync = false;
+    window = render::Window::Open(o);
+    ASSERT_TRUE(window);
+    int w = 0, h = 0;
+    render::SystemWindowSize(window->sdl(), &w, &h);
+    EXPECT_EQ(std::pair(w, h), std::pair(screen.w, screen.h));
+    EXPECT_EQ(window->metrics().windowWidth, screen.w);
+    EXPECT_EQ(window->metrics().windowHeight, screen.h);
+}
+
+TEST_F(RenderSmoke_Window, FollowsTheWindowSystemsResizes) {
+    window.reset();
+    render::WindowOptions o;
+    o.vsync = false;
+    window = render::Window::Open(o);
+    ASSERT_TRUE(window);
+    // A size of another shape, as a user's drag of the window's corner makes it.
+    SDL_SetWindowSize(window->sdl(), 1000, 750);
+    for (int i = 0; i < 50 && window->metrics().windowWidth != 1000; ++i) {
+        window->PumpEvents();
+        SDL_Delay(10);
+    }
+    EXPECT_EQ(window->metrics().windowWidth, 1000);
+    EXPECT_EQ(window->metrics().windowHeight, 750);
+    EXPECT_EQ(engine::Screen::width(), window->pixelWidth());
+    EXPECT_EQ(engine::Screen::height(), window->pixelHeight());
 }

@@ -1,5 +1,6 @@
 #include "engine/ui/CanvasScaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::ui {
@@ -9,9 +10,10 @@ float CanvasScaler::ScaleFactor(Vec2 window) const {
         referenceResolution.y <= 0) {
         return 1;
     }
-    float match = Clamp01(matchWidthOrHeight);
     float logWidth = std::log2(window.x / referenceResolution.x);
     float logHeight = std::log2(window.y / referenceResolution.y);
+    if (expand) return std::exp2(std::min(logWidth, logHeight));
+    float match = Clamp01(matchWidthOrHeight);
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 

@@ -5,6 +5,12 @@
 // equally). The canvas then measures window / factor reference units: exactly
 // 1280x720 for any 16:9 window, wider or taller for other shapes, so nodes
 // anchored to an edge stay on that edge.
+//
+// With `expand` (the default) the canvas never comes out smaller than the
+// reference in either direction: a window narrower than the reference's shape
+// gets a taller canvas, a wider one a wider canvas, so everything a layout
+// places inside the reference rectangle is on screen at any shape (at 4:3,
+// 1280 x 960 and not 1108 x 831 with nodes beyond both sides).
 
 #include "engine/Math.h"
 
@@ -13,6 +19,7 @@ namespace engine::ui {
 struct CanvasScaler {
     Vec2 referenceResolution = {1280, 720};
     float matchWidthOrHeight = 0.5f;
+    bool expand = true;
 
     // Window pixels per reference unit; 1 for a degenerate window or reference.
     float ScaleFactor(Vec2 window) const;

@@ -248,16 +248,16 @@ TEST_F(EventSystemTest, HitPointsScaleWithTheWindow) {
         Vec2 point;   // window pixels
         const char* clicked;
     };
-    // 800x600: factor sqrt(0.625 * 0.8333) = 0.7217, canvas 1108.5 x 831.4; the
-    // corner button spans window x 720.6..792.8, y 556.7..592.8.
+    // 800x600: factor min(0.625, 0.8333) = 0.625, canvas 1280 x 960; the corner
+    // button spans window x 731.3..793.8, y 562.5..593.8.
     const Case cases[] = {
         {"2560x1440 centre", 2560, 1440, {1280, 720}, {1280, 720}, "C"},
         {"2560x1440 centre's right edge", 2560, 1440, {1280, 720}, {1470, 720}, "C"},
         {"2560x1440 just outside", 2560, 1440, {1280, 720}, {1490, 720}, nullptr},
         {"2560x1440 corner", 2560, 1440, {1280, 720}, {2400, 1380}, "TR"},
-        {"800x600 centre", 800, 600, {1108.51f, 831.38f}, {400, 300}, "C"},
-        {"800x600 corner", 800, 600, {1108.51f, 831.38f}, {780, 580}, "TR"},
-        {"800x600 left of the corner", 800, 600, {1108.51f, 831.38f}, {700, 580}, nullptr},
+        {"800x600 centre", 800, 600, {1280, 960}, {400, 300}, "C"},
+        {"800x600 corner", 800, 600, {1280, 960}, {780, 580}, "TR"},
+        {"800x600 left of the corner", 800, 600, {1280, 960}, {700, 580}, nullptr},
     };
     for (const Case& c : cases) {
         Input::SetScreenSize(c.width, c.height);
@@ -273,8 +273,8 @@ TEST_F(EventSystemTest, HitPointsScaleWithTheWindow) {
     }
     Input::SetScreenSize(800, 600);
     Vec2 p = canvas->ScreenCenter(corner);
-    EXPECT_NEAR(p.x, (720.6f + 792.8f) / 2, 0.2);
-    EXPECT_NEAR(p.y, (556.7f + 592.8f) / 2, 0.2);
+    EXPECT_NEAR(p.x, (731.25f + 793.75f) / 2, 0.2);
+    EXPECT_NEAR(p.y, (562.5f + 593.75f) / 2, 0.2);
 }
 
 TEST_F(EventSystemTest, ClickByNodeFollowsTheSameRules) {
