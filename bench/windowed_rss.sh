@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# windowed_rss.sh [--matches N] [--limit MB] [--growth MB] [BINARY]
+# windowed_rss.sh [--matches N [--headless]] [--limit MB] [--growth MB] [--smaps FILE] [BINARY]
 # The resident memory of the real windowed game, under Xvfb (1280x720, Mesa's
 # software renderer), driven through its automation commands (`--control`).
 #
@@ -7,7 +7,8 @@
 # (`--quick-match 3`), the built-in player on the local side. Once a rally is
 # being played (a stroke has been heard) it reads VmRSS and VmHWM from /proc,
 # lets the match run on and reads them again, and says whether the resident
-# memory stayed under the limit (default 120 MB). Exits 1 when it did not.
+# memory and its peak stayed under the limit (default 120 MB). Exits 1 when
+# they did not.
 #
 # With --matches N: from a fresh lobby it plays N one-game matches through the
 # lobby's buttons (toss included, the built-in player) and goes back to the
@@ -32,13 +33,13 @@ while (($#)); do
         --growth) growth="$2"; shift 2 ;;
         --smaps) smaps="$2"; shift 2 ;;
         --headless) headless=1; shift ;;
-        -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) binary="$1"; shift ;;
     esac
 done
 binary="${binary:-$here/build/src/app/tabletennis}"
 [ -x "$binary" ] || { echo "no game binary at $binary" >&2; exit 2; }
-command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed" >&2; exit 2; }
+((headless)) || command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed" >&2; exit 2; }
 
 work="$(mktemp -d)"
 game_pid=""
