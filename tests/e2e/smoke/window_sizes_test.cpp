@@ -195,9 +195,11 @@ TEST(WindowSizes, EveryScreenFitsTheWindowWithItsControlsApartAtEverySize) {
     RunAndCheck("window_sizes", runs);
 }
 
-// A whole match played by the built-in player: minutes of drawing, so one
-// window only, the smallest (where the result screen's boxes crowd most).
-TEST(WindowSizesResult, TheResultScreenFitsTheSmallestWindow) {
+// A whole match of one game played by the built-in player: minutes of drawing,
+// so a test of its own, at the two canvas shapes there are: 4:3 (800x600) and
+// 16:9 (full screen; 1280x720 and 1920x1080 lay the canvas out the same, only
+// scaled), side by side.
+TEST(WindowSizesResult, TheResultScreenFitsA4By3AndAFullScreenWindow) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display (run under scripts/xvfb-test.sh)";
     auto toResult = [](const std::string& dir) {
         return ToPause(dir) +
@@ -207,8 +209,9 @@ TEST(WindowSizesResult, TheResultScreenFitsTheSmallestWindow) {
                "wait 2\n" +
                Shot(dir, "result");
     };
+    const std::vector<const char*> screens = {"lobby", "toss", "match", "pause", "result"};
     RunAndCheck("window_sizes_result",
-                {{kSizes[0], {"lobby", "toss", "match", "pause", "result"}, toResult}});
+                {{kSizes[0], screens, toResult}, {kSizes[3], screens, toResult}});
 }
 
 }  // namespace
