@@ -56,6 +56,8 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
     engine::RoutineHandle oppmove;
     // Whether the last robot return was aimed off target (for the calibration).
     bool lastReturnOffTarget = false;
+    // The robot's returns of this ball so far (its serve not counted).
+    int robotReturns = 0;
     // Why the local racket last let this ball go by (None: it has not).
     MissReason lastMiss = MissReason::None;
 
