@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/graph/Camera.h"
 #include "engine/ui/Layout.h"
+#include "lifecycle/TossCoin.h"
 #include "lobby/LobbyScreens.h"
 #include "lobby/MainDashboard.h"
 #include "lobby/UIHeader.h"
@@ -22,8 +23,8 @@ constexpr engine::Color kLobbyBackground{0.043f, 0.118f, 0.227f, 1};
 MenuScene::MenuScene() : LayoutScene("Menu") {
     auto& camera = view_.root().Create<engine::graph::Camera>("MainCamera");
     camera.setTag("MainCamera");
-    camera.setLocalPosition({0, 0.6f, -8});
-    camera.fieldOfView = 40;
+    camera.setLocalPosition(TossCoin::kCameraPosition);
+    camera.fieldOfView = TossCoin::kCameraFieldOfView;
     camera.backgroundColor = kLobbyBackground;
 }
 

@@ -7,13 +7,9 @@
 #include "engine/graph/TextureNames.h"
 
 namespace {
-constexpr float kRadius = 0.75f;
-constexpr float kThickness = 0.1f;
 // The coin lies in the x-y plane facing the camera (-z) when tipped up by -90
 // degrees about x; a half turn more shows the other face.
 constexpr float kFacingX = -90;
-// Above the versus label, as the lobby's camera sees it.
-constexpr engine::Vec3 kRest{0, 1.95f, 0};
 
 engine::graph::Material Lit(engine::graph::Material m) {
     m.unlit = true;  // the lobby has no light of its own to speak of

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/TriggerAnimator.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Tween.h"
 
@@ -19,9 +20,17 @@ class Node;
 class TossCoin : public engine::Object {
   public:
     static constexpr float kFlipSeconds = 2.5f;
-    static constexpr int kTurns = 6;            // whole turns before landing
-    static constexpr float kJumpHeight = 0.7f;  // world units
+    static constexpr int kTurns = 6;  // whole turns before landing
     static constexpr float kScaleSeconds = 0.5f;
+    // The lobby's camera (made by the lobby scene), which the coin is placed
+    // for: it flies in the gap between the versus label and the screen's
+    // title, clear of both at rest and at the top of its jump.
+    static constexpr engine::Vec3 kCameraPosition{0, 0.6f, -8};
+    static constexpr float kCameraFieldOfView = 40;  // vertical, degrees
+    static constexpr engine::Vec3 kRest{0, 1.75f, 0};
+    static constexpr float kRadius = 0.4f;
+    static constexpr float kThickness = 0.06f;
+    static constexpr float kJumpHeight = 0.35f;  // world units
 
     explicit TossCoin(engine::graph::Node& parent);
     ~TossCoin() override;

@@ -5,6 +5,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/SceneNames.h"
 #include "core/TennisEventManager.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
@@ -85,9 +86,11 @@ TossSelectionPool::TossSelectionPool(engine::ui::Node& screenNode, engine::graph
     TennisEventManager::OnUserPicLoaded.Subscribe(*this, [this] { SetUserPic(); });
     TennisEventManager::OnOppPicLoaded.Subscribe(*this, [this] { SetOppPic(); });
     RegisterMessages();
-    // The main avatar follows the player's avatar (chosen on the profile screen).
-    engine::OnUpdate(*this,
-                     [this] { tossavatar.image->sprite = avatars::SpriteFor(avatars::Player()); });
+    engine::OnUpdate(*this, [this] {
+        // The main avatar follows the player's avatar (chosen on the profile screen).
+        tossavatar.image->sprite = avatars::SpriteFor(avatars::Player());
+        if (engine::Input::backPressed()) OnBackKey();
+    });
 }
 
 TossSelectionPool::~TossSelectionPool() {
@@ -205,6 +208,11 @@ void TossSelectionPool::Init() {
 }
 
 // ---- buttons ---------------------------------------------------------------
+
+void TossSelectionPool::OnBackKey() {
+    if (!isShown() || !HomeBtn.active || !hooks.askToLeave) return;
+    hooks.askToLeave();
+}
 
 void TossSelectionPool::OnButtonClick(const std::string& arg) {
     if (arg == "FB") {

@@ -15,7 +15,9 @@
 // panels stop, its panels hide; for "TossSelection" it then shows itself. The
 // 15 s time-out of the waiting indicator is the only timer a reset leaves.
 // The home button ("BackToLobby.OnBackToLobby") stays usable through the
-// search and the toss; it goes only once "GCR" has created the match.
+// search and the toss; it goes only once "GCR" has created the match. While
+// it is there the back key asks the lobby's leave-the-match question
+// (hooks.askToLeave), so the screen always has a way back.
 // Offline, each call and each choice is taken once: a second tap while the
 // coin flies or the match is being set up does nothing.
 //
@@ -91,6 +93,9 @@ class TossSelectionPool : public engine::Object, public engine::Singleton<TossSe
     void SetUserPic();
     void SetOppPic();
     void StartMatch();
+    // The back key on this screen (a no-op while the screen is hidden or the
+    // match is already being created).
+    void OnBackKey();
 
     // ---- server messages (whole envelopes unless named otherwise) ----
     void OnReceivedPlayersData(const engine::Json& msg);                   // "PD"
@@ -129,6 +134,7 @@ class TossSelectionPool : public engine::Object, public engine::Singleton<TossSe
         std::function<void(const std::string& title)> setMatchTitle;
         std::function<void()> showTournamentScreen;
         std::function<void()> missingConnection;  // an online step with no server
+        std::function<void()> askToLeave;         // the lobby's leave-the-match question
     };
     static inline Hooks hooks;
 

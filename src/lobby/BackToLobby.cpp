@@ -72,6 +72,16 @@ void BackToLobby::AskToExitGame() {
     ShowAlertBox(true);
 }
 
+void BackToLobby::AskToLeaveToss() {
+    if (!isCanExit || open_) return;
+    PlayClickSound();
+    TossSelectionPool* toss = TossSelectionPool::Inst;
+    message = toss && toss->isOpponentMatch
+                  ? LeaveMatchText(GS::Inst ? GS::Inst->curInningInfo.bet_coin : 0)
+                  : kLeaveTossText;
+    ShowAlertBox(true);
+}
+
 void BackToLobby::OnAlertBtnClick(const std::string& arg) {
     if (!open_) return;
     PlayClickSound();

@@ -4,6 +4,9 @@
 //     "BackToLobby.OnBackToLobby"): once the server has paired this player the
 //     confirmation box asks first, because leaving costs the stake (or the
 //     tournament); before that the player leaves at once;
+//   - the toss screen's back key (AskToLeaveToss): the box always asks first,
+//     with the stake or the tournament once paired, and "OK" leaves like the
+//     home button;
 //   - the dashboard's back key (AskToExitGame): the box asks "Are you sure you
 //     want to exit this game?"; "OK" leaves like the home button, schedules
 //     the come-back notification, tells the server the app goes away ("BCTP")
@@ -38,6 +41,7 @@ class BackToLobby : public engine::Object, public engine::Singleton<BackToLobby>
     // requests sent with the answer leave before the connection is dropped.
     static constexpr float kQuitDelaySeconds = 1;
     static constexpr const char* kExitGameText = "Are you sure you want to exit this game?";
+    static constexpr const char* kLeaveTossText = "Are you sure you want to leave this match?";
 
     explicit BackToLobby(engine::ui::Node& alertBox);
     ~BackToLobby() override;
@@ -53,6 +57,7 @@ class BackToLobby : public engine::Object, public engine::Singleton<BackToLobby>
     // ---- operations ----
     void OnBackToLobby();
     void AskToExitGame();
+    void AskToLeaveToss();
     void OnAlertBtnClick(const std::string& arg);
     void ShowAlertBox(bool show);
     void SendPRC();

@@ -82,6 +82,9 @@ void LobbyScreens::Connect() {
     };
     t.setMatchTitle = setTitle;
     t.missingConnection = missing;
+    t.askToLeave = [] {
+        if (BackToLobby::Inst) BackToLobby::Inst->AskToLeaveToss();
+    };
 
     FrndReqAlertBox::hooks.setMatchTitle = setTitle;
     FrndReqAlertBox::hooks.hideTossWaiting = [toss] { toss->ShowWaitingProcess(false); };
@@ -106,6 +109,7 @@ void LobbyScreens::Disconnect() {
     t.showConfirmation = nullptr;
     t.setMatchTitle = nullptr;
     t.missingConnection = nullptr;
+    t.askToLeave = nullptr;
     FrndReqAlertBox::hooks.setMatchTitle = nullptr;
     FrndReqAlertBox::hooks.hideTossWaiting = nullptr;
     Help::highlightNoOption = nullptr;

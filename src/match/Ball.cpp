@@ -120,6 +120,7 @@ void Ball::FixedStep(float dt) {
     if (Constant::turn != Turn::Player_turn || Constant::First_Hit) miss_.Reset();
     BallHitandMovement();
     WatchResting(dt);
+    WatchNet(dt);
     UpdateTrail();
 }
 

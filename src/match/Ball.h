@@ -140,6 +140,7 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
     // The miss watch of the local turn; the reason goes near the racket.
     void WatchMiss(bool inReach);
     void UpdateTrail();
+    void WatchNet(float dt);  // a ball that stays on the net ends the point
     engine::Vec3 LocalRacket() const;
     engine::Vec3 OppRacket() const;
 
@@ -150,6 +151,7 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
     engine::Vec3 lastRacket_;
     float racketStillFor_ = 0;
     engine::graph::Node* trail_ = nullptr;
+    rally::NetWatch onNet_;
 };
 
 // A remote opponent is a human on another phone (online, not a robot).

@@ -25,6 +25,18 @@ MatchData& Match() {
 
 }  // namespace
 
+// Nothing else would ever end a rally whose ball lies on top of the net.
+void Ball::WatchNet(float dt) {
+    engine::physics::SphereBody* body = BallBody();
+    const bool acting =
+        body && !body->isKinematic() && Constant::Game_start && !Constant::game_stop;
+    const bool onNet = acting && body->IsTouching(scene_.net());
+    if (!onNet_.Step(onNet, onNet ? body->velocity().magnitude() : 0, dt)) return;
+    onNet_.Clear();
+    engine::log::Info("ball dead on the net, the point is decided");
+    DestroyBall(rally::ApplyNetRule().text());
+}
+
 void Ball::DestroyBall(const std::string& text) {
     PlayingScript* ps = PlayingScript::Inst;
     if (!ps) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/GS.h"
+#include "core/Loading.h"
 #include "core/PreferenceKeys.h"
 #include "engine/Ease.h"
 #include "engine/Input.h"
@@ -71,6 +72,10 @@ PlayingScript::~PlayingScript() {
 // ---- start ----------------------------------------------------------------------------
 
 void PlayingScript::Start() {
+    // The rally flags are process-wide: the last match (a rally left by the
+    // pause screen's exit, or the one set up as it ended) must not arm this
+    // match's first serve before its rally starts.
+    rally::ResetRallyFlags();
     settext = "Set:-" + std::to_string(GS::Inst ? GS::Inst->Gameset : 0);
     if (MatchHooks::hud) MatchHooks::hud->UpdatePlayerProfileImage();
     if (Mode() == GameMode::Offline) {
@@ -91,6 +96,9 @@ void PlayingScript::Start() {
 }
 
 void PlayingScript::PlayingStart() {
+    // The indicator shown while the match scene loads has done its job: the
+    // match plays from here, and nothing dims it.
+    if (Loading::Inst && Loading::Inst->isShown()) Loading::Inst->HideLodingIndicator();
     if (MatchHooks::hud) MatchHooks::hud->UpdatePlayerProfileImage();
     engine::log::Info("Playing>>" + std::to_string(prefs::GetInt(prefs::TotMatch)));
     SetVariable();
@@ -199,6 +207,9 @@ engine::Routine PlayingScript::SetTheBallAndstartGame() {
     if (Constant::_isLive) co_await engine::WaitUntil([] { return Constant::time_start_stop; });
     // Decided already (a decision kept for this rally), or replaced: nothing to play.
     if (rally != ralliesStarted_ || (Constant::_isLive && !pointPending_)) co_return;
+    // The match ended with the last point: the result screen takes over and
+    // no rally is armed under it.
+    if (Constant::game_stop) co_return;
     ResetVariable();
     if (Constant::service_turn == Turn::Opp_turn) {
         if (!Constant::_isLive) {

@@ -214,4 +214,46 @@ PointDecision ApplyFloorRule() {
     return point;
 }
 
+// ---- 5 ----------------------------------------------------------------------
+
+bool NetWatch::Step(bool onNet, float speed, float dt) {
+    if (!onNet || !std::isfinite(dt) || dt <= 0) {
+        if (!onNet) Clear();
+        return false;
+    }
+    touching += dt;
+    resting = std::isfinite(speed) && speed < kNetRestSpeed ? resting + dt : 0;
+    return resting >= kNetRestSeconds || touching >= kNetStaySeconds;
+}
+
+// Dead on the net is dead as on the floor: a ball that has not reached the
+// receiver's half as it had to is the striker's fault, and one that has is
+// the receiver's, who left it.
+PointDecision DecideOnNet(const BallState& ball) {
+    return DecideOnFloor(ball);
+}
+
+PointDecision ApplyNetRule() {
+    PointDecision point = DecideOnNet(BallState::FromConstant());
+    Constant::Out_player = point.Out_player;
+    return point;
+}
+
+// ---- a new match --------------------------------------------------------------
+
+void ResetRallyFlags() {
+    Constant::Game_start = false;
+    Constant::game_stop = false;
+    Constant::First_Hit = false;
+    Constant::first_serve_success = false;
+    Constant::receive_Firsthit = false;
+    Constant::able_to_service = false;
+    Constant::net_hit = false;
+    Constant::hit = false;
+    Constant::OppNormalhit = false;
+    Constant::Swipe_detect = false;
+    Constant::swing = false;
+    ClearBounces();
+}
+
 }  // namespace rally

@@ -98,4 +98,35 @@ PointDecision DecideOnFloor(const BallState& ball);
 // Runs rule 4 on the rally state and sets Out_player.
 PointDecision ApplyFloorRule();
 
+// ---- 5. the ball that stays on the net --------------------------------------
+// A ball lying on top of the net (or caught on it) would never bounce again:
+// once it has stood still on the net for kNetRestSeconds, or touched it
+// without a break for kNetStaySeconds, it is a dead ball, decided as rule 4
+// decides a ball on the floor (always "OUT"): a ball that never reached the
+// receiver's half as it had to loses the striker the point, as a ball that
+// falls short does; a good ball the receiver left loses the receiver the point.
+inline constexpr float kNetRestSeconds = 0.25f;
+inline constexpr float kNetStaySeconds = 1.0f;
+inline constexpr float kNetRestSpeed = 0.5f;  // slower than this on the net is standing still
+
+// How long the ball has been on the net; fed every physics step.
+struct NetWatch {
+    float touching = 0;  // seconds in contact with the net without a break
+    float resting = 0;   // of those, seconds slower than kNetRestSpeed
+
+    // One step of `dt` seconds: true once the ball is dead on the net.
+    bool Step(bool onNet, float speed, float dt);
+    void Clear() { touching = resting = 0; }
+};
+
+PointDecision DecideOnNet(const BallState& ball);
+// Runs rule 5 on the rally state and sets Out_player.
+PointDecision ApplyNetRule();
+
+// ---- a new match ------------------------------------------------------------
+// Every rally flag back to "no rally": the match not over, nothing in play,
+// nothing armed, no bounce or net contact counted. A match's first point
+// starts from here whatever the last match (or its last rally) left behind.
+void ResetRallyFlags();
+
 }  // namespace rally

@@ -52,16 +52,17 @@ SocketHandler::SocketHandler(std::unique_ptr<net::SocketTransport> transport)
 
 SocketHandler::~SocketHandler() = default;
 
+// An offline game never needs the keys: they are only read here, and their
+// absence is said once a connection is asked for (Connect).
 void SocketHandler::LoadKeys() {
     if (!ENCKEY.empty() && !ENCIV.empty()) return;
     ENCKEY = engine::Settings::GetString("aes_key");
     ENCIV = engine::Settings::GetString("aes_iv");
-    if (ENCKEY.size() != protocol::AesCipher::kKeyLength ||
-        ENCIV.size() != protocol::AesCipher::kIvLength) {
-        engine::log::Error(
-            "socket: the settings \"aes_key\" (32 characters) and \"aes_iv\" (16) are missing or "
-            "of the wrong length; requests cannot be encrypted");
-    }
+}
+
+bool SocketHandler::KeysUsable() {
+    return ENCKEY.size() == protocol::AesCipher::kKeyLength &&
+           ENCIV.size() == protocol::AesCipher::kIvLength;
 }
 
 // ---- set-up -------------------------------------------------------------------
@@ -104,6 +105,13 @@ void SocketHandler::Init() {
 
 void SocketHandler::Connect() {
     if (IsConnected()) return;
+    if (!KeysUsable() && !keysMissingSaid_) {
+        keysMissingSaid_ = true;
+        engine::log::Warning(
+            "socket: online play is not set up: the settings \"aes_key\" (32 characters) and "
+            "\"aes_iv\" (16) are missing or of the wrong length, so requests cannot be "
+            "encrypted");
+    }
     // The game becomes Online when the connection opens (OnOpen), not when it
     // is asked for: a refused one leaves the lobby offline, with its profile.
     socket->Connect();

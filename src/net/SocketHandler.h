@@ -98,11 +98,13 @@ class SocketHandler : public engine::Object, public engine::Singleton<SocketHand
     void Update();
     bool MayReconnect() const;
     static void LoadKeys();
+    static bool KeysUsable();
 
     engine::RoutineHandle keepAlive_;
     engine::RoutineHandle reconnectLoop_;
     bool subscribed_ = false;
-    bool firstOpenSeen_ = false;  // the first "open" of the process has come
-    double pingSentAt_ = 0;       // real time of the last "ping"
-    bool pingPending_ = false;    // its "pong" has not come yet
+    bool firstOpenSeen_ = false;    // the first "open" of the process has come
+    bool keysMissingSaid_ = false;  // the missing keys were logged once
+    double pingSentAt_ = 0;         // real time of the last "ping"
+    bool pingPending_ = false;      // its "pong" has not come yet
 };

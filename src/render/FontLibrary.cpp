@@ -65,8 +65,8 @@ FontLibrary::FontLibrary() {
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [key, font] : open_)
-        if (font) TTF_CloseFont(font);
+    for (auto& [key, open] : open_)
+        if (open.font) TTF_CloseFont(open.font);
     if (ttfStarted_) TTF_Quit();
 }
 
@@ -83,7 +83,10 @@ TTF_Font* FontLibrary::Get(bool bold, bool italic, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 4, 512);
     auto key = std::make_tuple(bold, italic, pixelSize);
     auto it = open_.find(key);
-    if (it != open_.end()) return it->second;
+    if (it != open_.end()) {
+        it->second.lastUsed = ++uses_;
+        return it->second.font;
+    }
     std::string path = PathFor(bold, italic);
     TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
     if (!font) {
@@ -95,8 +98,18 @@ TTF_Font* FontLibrary::Get(bool bold, bool italic, int pixelSize) {
         if (italic && (path == regularPath_ || path == boldPath_)) style |= TTF_STYLE_ITALIC;
         TTF_SetFontStyle(font, style);
     }
-    open_[key] = font;
+    open_[key] = {font, ++uses_};
     return font;
+}
+
+void FontLibrary::EndFrame() {
+    while (open_.size() > kMaxOpen) {
+        auto oldest = std::min_element(
+            open_.begin(), open_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+        if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+        open_.erase(oldest);
+    }
 }
 
 }  // namespace render

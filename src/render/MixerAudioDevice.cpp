@@ -9,6 +9,7 @@
 
 #include "engine/Log.h"
 #include "render/WavEncoding.h"
+#include "services/SoundSynth.h"
 
 namespace render {
 
@@ -36,9 +37,7 @@ class MixerAudioDevice final : public AudioDevice {
             engine::log::Warning("audio: clip \"" + clip.name + "\" is empty");
             return kNoClip;
         }
-        std::vector<std::uint8_t> wav = EncodeWav(clip);
-        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        Mix_Chunk* chunk = InMixerFormat(clip) ? PlayInPlace(clip) : Converted(clip);
         if (!chunk) {
             engine::log::Warning("audio: clip \"" + clip.name + "\" not loaded: " + Mix_GetError());
             return kNoClip;
@@ -74,12 +73,39 @@ class MixerAudioDevice final : public AudioDevice {
     }
 
   private:
+    static bool InMixerFormat(const AudioClip& clip) {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        return Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_S16SYS &&
+               rate == clip.sampleRate && channels == clip.channels;
+    }
+
+    // A clip already in the mixer's format is played from one copy of its
+    // samples, kept here for as long as the chunk lives.
+    Mix_Chunk* PlayInPlace(const AudioClip& clip) {
+        std::vector<std::int16_t>& kept = samples_.emplace_back(clip.samples);
+        Mix_Chunk* chunk =
+            Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(kept.data()),
+                              static_cast<Uint32>(kept.size() * sizeof(std::int16_t)));
+        if (!chunk) samples_.pop_back();
+        return chunk;
+    }
+
+    // Any other clip is converted by the mixer into a chunk of its own.
+    static Mix_Chunk* Converted(const AudioClip& clip) {
+        std::vector<std::uint8_t> wav = EncodeWav(clip);
+        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+        return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    }
+
     void ApplyVolume(AudioSource source) {
         int ch = ChannelOf(source);
         Mix_Volume(ch, muted_[static_cast<std::size_t>(ch)] ? 0 : MIX_MAX_VOLUME);
     }
 
     std::vector<Mix_Chunk*> chunks_;
+    // Moving a vector keeps its buffer, so the chunks' pointers stay good.
+    std::vector<std::vector<std::int16_t>> samples_;
     std::array<bool, 2> muted_{};
 };
 }  // namespace
@@ -90,7 +116,12 @@ std::unique_ptr<AudioDevice> OpenMixerAudioDevice() {
                              "), the game goes on silent");
         return MakeSilentAudioDevice();
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // The game's clips are 16-bit mono at the synthesiser's rate. The mixer
+    // works in exactly that format (SDL converts for the sound card a buffer
+    // at a time) and plays them as they are: a mixer in the card's format,
+    // often 32-bit float stereo, would hold every clip converted to four
+    // times its size.
+    if (Mix_OpenAudioDevice(audio::kSynthRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
         engine::log::Warning(std::string("audio: the mixer did not open (") + Mix_GetError() +
                              "), the game goes on silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

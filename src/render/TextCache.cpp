@@ -1,6 +1,10 @@
 #include "render/TextCache.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include "render/FreedMemory.h"
 
 namespace render {
 
@@ -21,21 +25,45 @@ const TextCache::Entry& TextCache::Get(const TextRequest& request) {
         e.layout = LayOutText(fonts_, request);
         e.image = PaintText(fonts_, request, e.layout);
         ++paints_;
+        if (onPaint && !e.image.empty()) {
+            onPaint(e.id, e.image);
+            e.image = Image{};
+        }
+        pixelBytes_ += e.bytes();
         it = entries_.emplace(std::move(key), std::move(e)).first;
     }
     it->second.lastUsed = frame_;
     return it->second;
 }
 
+void TextCache::Drop(std::unordered_map<std::string, Entry>::iterator it) {
+    if (onEvict) onEvict(it->second.id);
+    pixelBytes_ -= it->second.bytes();
+    NoteFreed(it->second.bytes());
+    entries_.erase(it);
+}
+
 void TextCache::EndFrame() {
-    ++frame_;
+    fonts_.EndFrame();
+    const std::uint64_t ending = frame_++;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (onEvict) onEvict(it->second.id);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (frame_ - it->second.lastUsed > kKeepFrames) Drop(it);
+        it = next;
+    }
+    if (pixelBytes_ <= maxPixelBytes_) return;
+    std::vector<std::unordered_map<std::string, Entry>::iterator> unused;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->second.lastUsed < ending) unused.push_back(it);
+    // Oldest use first; among equals the earlier painted.
+    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) {
+        if (a->second.lastUsed != b->second.lastUsed)
+            return a->second.lastUsed < b->second.lastUsed;
+        return a->second.id < b->second.id;
+    });
+    for (auto it : unused) {
+        if (pixelBytes_ <= maxPixelBytes_) break;
+        Drop(it);
     }
 }
 

@@ -160,7 +160,10 @@ TextLayoutResult LayOutText(FontLibrary& fonts, const TextRequest& req) {
     TextLayoutResult& r = b.result;
     int widest = 0;
     for (const TextLine& l : r.lines) widest = std::max(widest, l.width);
-    r.width = req.wrapWidth > 0 ? req.wrapWidth : widest;
+    // The image is as wide as its ink, not as its box: a short title in a
+    // wide box would otherwise be a texture of mostly nothing. The caller
+    // places the image in its box by the same alignment.
+    r.width = widest;
     int top = 0;
     for (TextLine& l : r.lines) {
         l.top = top;
@@ -172,7 +175,6 @@ TextLayoutResult LayOutText(FontLibrary& fonts, const TextRequest& req) {
     }
     r.height = top;
     r.characters = b.character;
-    if (widest == 0) r.width = std::max(r.width, 0);
     return r;
 }
 

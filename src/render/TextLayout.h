@@ -4,9 +4,9 @@
 // without a display.
 //
 // Lines wrap at word boundaries when a wrap width is given (a word wider than
-// the line is broken between characters); "\n" and <br> always break. Each
-// line is placed left, centre or right inside the wrap width (or the widest
-// line when there is no wrap).
+// the line is broken between characters); "\n" and <br> always break. The
+// result is as wide as its widest line, and each line is placed left, centre
+// or right inside that width; the caller places the whole in its box.
 
 #include <string>
 #include <vector>

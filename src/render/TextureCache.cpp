@@ -3,16 +3,18 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "render/FreedMemory.h"
 #include "render/ServeHintPicture.h"
 
 namespace render {
 
 TextureCache::~TextureCache() {
-    for (auto& [name, tex] : textures_) glDeleteTextures(1, &tex.id);
+    for (auto& [name, held] : textures_) glDeleteTextures(1, &held.texture.id);
 }
 
 Image TextureCache::FromSurface(SDL_Surface* surface) {
@@ -59,7 +61,40 @@ GpuTexture TextureCache::Upload(const Image& image, bool repeat) const {
 
 const GpuTexture& TextureCache::Put(const std::string& key, const Image& image, bool repeat) {
     Remove(key);
-    return textures_[key] = Upload(image, repeat);
+    Held& held = textures_[key];
+    held.texture = Upload(image, repeat);
+    // The mipmap chain adds a third.
+    held.bytes =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4 * 4 / 3;
+    held.lastUsed = frame_;
+    held.made = made_++;
+    bytes_ += held.bytes;
+    return held.texture;
+}
+
+void TextureCache::Drop(std::map<std::string, Held, std::less<>>::iterator it) {
+    glDeleteTextures(1, &it->second.texture.id);
+    bytes_ -= it->second.bytes;
+    NoteFreed(it->second.bytes);
+    files_.erase(it->first);
+    textures_.erase(it);
+}
+
+void TextureCache::EndFrame() {
+    const std::uint64_t ending = frame_++;
+    if (bytes_ <= maxBytes_) return;
+    std::vector<std::map<std::string, Held, std::less<>>::iterator> unused;
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+        if (it->second.lastUsed < ending) unused.push_back(it);
+    std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) {
+        if (a->second.lastUsed != b->second.lastUsed)
+            return a->second.lastUsed < b->second.lastUsed;
+        return a->second.made < b->second.made;
+    });
+    for (auto it : unused) {
+        if (bytes_ <= maxBytes_) break;
+        Drop(it);
+    }
 }
 
 bool TextureCache::Stale(const std::string& key) {
@@ -77,10 +112,7 @@ bool TextureCache::Stale(const std::string& key) {
 
 void TextureCache::Remove(const std::string& key) {
     auto it = textures_.find(key);
-    if (it == textures_.end()) return;
-    glDeleteTextures(1, &it->second.id);
-    textures_.erase(it);
-    files_.erase(key);
+    if (it != textures_.end()) Drop(it);
 }
 
 const GpuTexture& TextureCache::White() {
@@ -90,7 +122,10 @@ const GpuTexture& TextureCache::White() {
 const GpuTexture& TextureCache::Get(std::string_view name) {
     if (name.empty()) name = "white";
     auto it = textures_.find(name);
-    if (it != textures_.end() && !Stale(it->first)) return it->second;
+    if (it != textures_.end() && !Stale(it->first)) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
     std::string key(name);
     if (auto img = GenerateTexture(name)) return Put(key, *img, true);
     if (auto img = GenerateServeHintPicture(name)) return Put(key, *img, true);

@@ -78,6 +78,7 @@ UiRenderer::UiRenderer(TextureCache& textures, TextCache& texts)
 
 UiRenderer::~UiRenderer() {
     for (auto& [id, tex] : textTextures_) glDeleteTextures(1, &tex.id);
+    texts_.onPaint = nullptr;
     texts_.onEvict = nullptr;
 }
 
@@ -87,6 +88,8 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(TextureCache& textures, TextCache
     if (!r->shader_) return nullptr;
     r->quad_ = std::make_unique<DynamicMesh>();
     UiRenderer* self = r.get();
+    // Painted texts go to the card at once; the cache then keeps no pixels.
+    texts.onPaint = [self](std::uint64_t id, const Image& image) { self->UploadText(id, image); };
     texts.onEvict = [self](std::uint64_t id) {
         auto it = self->textTextures_.find(id);
         if (it == self->textTextures_.end()) return;
@@ -97,22 +100,27 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(TextureCache& textures, TextCache
 }
 
 const GpuTexture* UiRenderer::TextTexture(const TextCache::Entry& e) {
-    if (e.image.empty()) return nullptr;
     auto it = textTextures_.find(e.id);
     if (it != textTextures_.end()) return &it->second;
+    if (e.image.empty()) return nullptr;
+    UploadText(e.id, e.image);
+    return &textTextures_[e.id];
+}
+
+void UiRenderer::UploadText(std::uint64_t id, const Image& image) {
     GpuTexture t;
-    t.width = e.image.width;
-    t.height = e.image.height;
+    t.width = image.width;
+    t.height = image.height;
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 e.image.rgba.data());
+                 image.rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return &(textTextures_[e.id] = t);
+    textTextures_[id] = t;
 }
 
 UiStats UiRenderer::Render(int width, int height) {

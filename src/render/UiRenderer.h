@@ -38,6 +38,7 @@ class UiRenderer {
 
   private:
     UiRenderer(TextureCache& textures, TextCache& texts);
+    void UploadText(std::uint64_t id, const Image& image);
     struct Frame;
     void DrawNode(Frame& f, const engine::ui::Node& node, const engine::Rect& parentLocal,
                   const engine::ui::Affine& parentToCanvas, float alpha);

@@ -1,7 +1,7 @@
 #include "services/Avatars.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "core/GS.h"
@@ -25,7 +25,6 @@ Picture Drawn(int first, int last) {
 }
 
 namespace {
-std::optional<int> playerNumber;
 
 int NumberOf(std::string_view sprite) {
     return IsBuiltIn(sprite) ? std::stoi(std::string(sprite.substr(kPrefix.size()))) : 0;
@@ -33,8 +32,13 @@ int NumberOf(std::string_view sprite) {
 }  // namespace
 
 int PlayerNumber() {
-    if (!playerNumber) playerNumber = engine::Random::Range(13, 21);
-    return *playerNumber;
+    const GS* gs = GS::Inst;
+    const std::string& who = !gs                        ? std::string()
+                             : !gs->userInfo.ID.empty() ? gs->userInfo.ID
+                                                        : gs->userInfo.Name;
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : who) h = (h ^ c) * 16777619u;
+    return 13 + static_cast<int>(h % 8);
 }
 
 std::string FromAddress(std::string_view url) {

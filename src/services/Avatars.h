@@ -31,9 +31,11 @@ Picture Drawn(int first = 1, int last = kBuiltInCount);
 //   2. a photo picked from the gallery ("PhotoPic" "true"): its kept copy;
 //   3. the avatar chosen on the avatar screen ("isselect" and "ImgPath");
 //   4. the built-in avatar the server's picture address names;
-//   5. otherwise the player's built-in avatar of this run (PlayerNumber()).
+//   5. otherwise the player's own built-in avatar (PlayerNumber()).
 Picture Player();
-// Drawn once per process from 13 to 20, the same on every later call.
+// One of 13 to 20 chosen by the player's id (their name before they have one):
+// the same in every run, and taken from no random draw, so that a seeded
+// match plays the same whichever screen asked first.
 int PlayerNumber();
 // A built-in opponent's avatar for a new match: a built-in avatar of another
 // background colour than the one the player shows, so the two sides never

@@ -1,7 +1,7 @@
-// The lobby's ways out: the toss screen's home button with its confirmation,
-// leaving through the server ("PRC" / "PRCR") or at once, the dashboard's
-// back key and the exit question that quits the game, and the rejoin check
-// with its notice.
+// The lobby's ways out: the toss screen's home button with its confirmation
+// and its back key's question, leaving through the server ("PRC" / "PRCR")
+// or at once, the dashboard's back key and the exit question that quits the
+// game, and the rejoin check with its notice.
 
 #include "core/Loading.h"
 #include "engine/Input.h"
@@ -203,15 +203,40 @@ TEST_F(Leave, TheBackKeyOnTheDashboardAsksToExitTheGame) {
     EXPECT_FALSE(engine::Application::QuitRequested());
 }
 
-TEST_F(Leave, TheBackKeyIsIgnoredAwayFromTheDashboard) {
-    MakeLobby();
-    TennisEventManager::OpenScreen("TossSelection");
+// On the toss screen the back key asks to leave the match, never to exit the
+// game: with the stake named once paired. "OK" leaves as the home button
+// does, through the server.
+TEST_F(Leave, TheBackKeyOnTheTossAsksToLeaveTheMatch) {
+    OnTheTossScreen(250, true);
     PressBack();
-    EXPECT_FALSE(exit().isOpen());
-    EXPECT_TRUE(exit().isCanExit);
+    Seconds(BackToLobby::kBoxSeconds);
+    EXPECT_TRUE(Shown(Box()));
+    EXPECT_EQ(TextOf(Node("BackToLobbyMsg")),
+              "Are you sure? \n You will lose 250 coins if you exit this match.");
+    EXPECT_TRUE(exit().isCanExit);  // not the exit-the-game question
+    Answer("Cancel");
+    Seconds(BackToLobby::kBoxSeconds);
+    EXPECT_TRUE(Hidden(Box()));
+    EXPECT_TRUE(toss().isShown());
+
+    OnTheTossScreen(0, false);
+    PressBack();
+    Seconds(BackToLobby::kBoxSeconds);
+    EXPECT_EQ(TextOf(Node("BackToLobbyMsg")), BackToLobby::kLeaveTossText);
+    Answer("OK");
+    EXPECT_EQ(SentCount("PRC"), 1);
+    Receive(R"({"en":"PRCR","data":{}})");
+    EXPECT_EQ(opened_, std::vector<std::string>{"DashBoard"});
+    Seconds(BackToLobby::kQuitDelaySeconds + 1);
+    EXPECT_FALSE(engine::Application::QuitRequested());
+}
+
+TEST_F(Leave, TheBackKeyIsIgnoredAwayFromTheDashboardAndTheToss) {
+    MakeLobby();
     TennisEventManager::OpenScreen("SelectCoin");
     PressBack();
     EXPECT_FALSE(exit().isOpen());
+    EXPECT_TRUE(exit().isCanExit);
 }
 
 TEST_F(Leave, OkToTheExitQuestionSchedulesTheReminderTellsTheServerAndQuits) {

@@ -1,6 +1,7 @@
 // The in-flight and floor decisions, row by row, for both strikers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ const std::vector<Case> kFloor = {
     {"net serve, own half only", Ball::ServeNet, 1, 0, PointCall::OUT, true},
     {"net serve, skipped own half", Ball::ServeNet, 0, 1, PointCall::OUT, true},
     {"net serve, good, not returned", Ball::ServeNet, 1, 1, PointCall::OUT, false},
+};
+
+// A ball that comes to rest on the net, in every state the in-flight rules
+// leave undecided.
+const std::vector<Case> kOnNet = {
+    {"rally, straight from the racket onto the net", Ball::Rally, 0, 0, PointCall::OUT, true},
+    {"rally, bounced on the far half, back onto the net", Ball::Rally, 0, 1, PointCall::OUT, false},
+    {"serve, straight onto the net", Ball::ServeClean, 0, 0, PointCall::OUT, true},
+    {"serve, own half then onto the net", Ball::ServeClean, 1, 0, PointCall::OUT, true},
+    {"serve, good, back onto the net", Ball::ServeClean, 1, 1, PointCall::OUT, false},
+    {"net serve, straight onto the net", Ball::ServeNet, 0, 0, PointCall::OUT, true},
+    {"net serve, own half then stays on the net: no let", Ball::ServeNet, 1, 0, PointCall::OUT,
+     true},
+    {"net serve, good, back onto the net", Ball::ServeNet, 1, 1, PointCall::OUT, false},
 };
 
 BallState StateFor(const Case& c, Turn striker) {
@@ -136,6 +151,56 @@ TEST(RulesFloor, NeverALet) {
                     for (int s = 0; s <= 3; ++s)
                         EXPECT_EQ(rally::DecideOnFloor({next, serve, net, o, s}).call,
                                   PointCall::OUT);
+}
+
+TEST(RulesOnNet, EveryRowForBothStrikers) {
+    for (Turn striker : {kPlayer, kOpp}) {
+        for (const Case& c : kOnNet) {
+            BallState b = StateFor(c, striker);
+            ASSERT_FALSE(rally::DecideInFlight(b).decided()) << Describe(c, striker, b);
+            EXPECT_EQ(rally::DecideOnNet(b), Expected(c, striker)) << Describe(c, striker, b);
+        }
+    }
+}
+
+struct NetStep {
+    bool onNet;
+    float speed;
+};
+struct NetWatchCase {
+    const char* what;
+    std::vector<NetStep> steps;  // 1/16 s each (exact in binary)
+    bool dead;                   // after the last step, and not before
+};
+
+TEST(RulesOnNet, DeadOnceStillOnTheNetOrCaughtOnItLongEnough) {
+    const NetStep still{true, 0.1f}, rolling{true, 2.f}, away{false, 5.f};
+    auto times = [](NetStep step, int n) { return std::vector<NetStep>(n, step); };
+    auto join = [](std::vector<NetStep> a, const std::vector<NetStep>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const NetWatchCase cases[] = {
+        {"brushes the net in flight", times(rolling, 3), false},
+        {"still on the top for 0.25 s", times(still, 4), true},
+        {"still for 0.19 s only", times(still, 3), false},
+        {"rolls along the top for 1 s", times(rolling, 16), true},
+        {"rolls, then stops on the top", join(times(rolling, 8), times(still, 4)), true},
+        {"rolls for 0.94 s, falls off, back on", join(join(times(rolling, 15), {away}), {rolling}),
+         false},
+        {"still, a bump, still again", join(join(times(still, 3), {rolling}), times(still, 3)),
+         false},
+        {"a non-finite speed is not still", times({true, std::nanf("")}, 8), false},
+    };
+    for (const NetWatchCase& c : cases) {
+        rally::NetWatch watch;
+        bool dead = false;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            dead = watch.Step(c.steps[i].onNet, c.steps[i].speed, 0.0625f);
+            if (i + 1 < c.steps.size()) EXPECT_FALSE(dead) << c.what << " at step " << i;
+        }
+        EXPECT_EQ(dead, c.dead) << c.what;
+    }
 }
 
 class RulesOnRallyState : public ::testing::Test {

@@ -35,11 +35,21 @@ TEST(MixerAudioDevice, PlaysStopsAndMutesOnTheDummyDriver) {
     DriverScope driver("dummy");
     auto device = OpenMixerAudioDevice();
     if (!device->available()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    // Clips in the mixer's own format are played in place, others converted.
+    for (int rate : {kSynthRate, 22050}) {
+        SCOPED_TRACE(rate);
+        AudioDevice::ClipHandle effect = device->Load(MakeEffectClips(rate)[0]);
+        AudioDevice::ClipHandle loop = device->Load(MakeMusicLoop(1, rate));
+        ASSERT_NE(effect, AudioDevice::kNoClip);
+        ASSERT_NE(loop, AudioDevice::kNoClip);
+        device->Play(AudioSource::Music, loop, true);
+        device->Play(AudioSource::Effects, effect, false);
+        EXPECT_TRUE(device->IsPlaying(AudioSource::Music));
+        EXPECT_TRUE(device->IsPlaying(AudioSource::Effects));
+    }
     auto clips = MakeEffectClips(22050);
     AudioDevice::ClipHandle hit = device->Load(clips[17]);
-    AudioDevice::ClipHandle music = device->Load(MakeMusicLoop(1, 22050));
-    ASSERT_NE(hit, AudioDevice::kNoClip);
-    ASSERT_NE(music, AudioDevice::kNoClip);
+    AudioDevice::ClipHandle music = device->Load(MakeMusicLoop(1, kSynthRate));
 
     device->Play(AudioSource::Music, music, true);
     device->Play(AudioSource::Effects, hit, false);

@@ -104,26 +104,32 @@ TEST(TextLayout, TagsStyleTheirPiecesAndStayHidden) {
     EXPECT_EQ(l.characters, 14);
 }
 
-TEST(TextLayout, AlignmentPlacesLinesInTheWrapWidth) {
+TEST(TextLayout, ImageIsAsWideAsItsWidestLineWithLinesAlignedInside) {
     REQUIRE_FONTS();
+    // Two lines in a box wider than both: the image spans the longer line
+    // only, and the shorter one sits left, centred or right under it.
     struct Case {
         HorizontalAlign align;
-        int expectLeft;  // -1 left edge, 0 centred, 1 right edge
+        int side;  // -1 left edge, 0 centred, 1 right edge
     } cases[] = {
         {HorizontalAlign::Left, -1}, {HorizontalAlign::Center, 0}, {HorizontalAlign::Right, 1}};
     for (const Case& c : cases) {
-        TextRequest r = Request("OK");
-        r.wrapWidth = 300;
+        TextRequest r = Request("OK<br>LONGER LINE");
+        r.wrapWidth = 600;
         r.align = c.align;
         auto l = LayOutText(Fonts(), r);
-        const TextPiece& p = l.lines[0].pieces[0];
-        EXPECT_EQ(l.width, 300);
-        if (c.expectLeft < 0) {
-            EXPECT_EQ(p.x, 0);
-        } else if (c.expectLeft == 0) {
-            EXPECT_NEAR(p.x + p.width / 2, 150, 2);
+        ASSERT_EQ(l.lines.size(), 2u);
+        const TextLine& longer = l.lines[1];
+        const TextPiece& ok = l.lines[0].pieces[0];
+        EXPECT_EQ(l.width, longer.width);
+        EXPECT_LT(l.width, 600);
+        EXPECT_EQ(PaintText(Fonts(), r, l).width, longer.width);
+        if (c.side < 0) {
+            EXPECT_EQ(ok.x, 0);
+        } else if (c.side == 0) {
+            EXPECT_NEAR(ok.x + ok.width / 2, l.width / 2, 2);
         } else {
-            EXPECT_EQ(p.x + p.width, 300);
+            EXPECT_EQ(ok.x + ok.width, l.width);
         }
     }
 }

@@ -48,3 +48,50 @@ TEST_F(RenderSmoke_Textures, RecipesFilesAndTheWhiteStandIn) {
     for (int i = 0; i < TextureCache::kRecheckFrames; ++i) cache.EndFrame();
     EXPECT_EQ(cache.Get("avatar").width, 8);
 }
+
+TEST_F(RenderSmoke_Textures, OverItsBoundDropsTheLongestUndrawnFirstAndMakesThemAgain) {
+    // Three pictures of one size; the bound holds two of them.
+    Image picture(16, 16);
+    picture.Fill({0, 1, 0, 1});
+    const std::size_t one = 16 * 16 * 4 * 4 / 3;
+    TextureCache cache(one * 2 + one / 2);
+    auto draw = [&](const char* key) {
+        if (cache.Has(key))
+            cache.Get(key);
+        else
+            cache.Put(key, picture);
+    };
+    draw("a");
+    draw("b");
+    cache.EndFrame();  // frame 0 drew two: within the bound
+    draw("c");
+    cache.EndFrame();  // frame 1: three; "a" and "b" undrawn since frame 0, "a" made first
+    EXPECT_FALSE(cache.Has("a"));
+    EXPECT_TRUE(cache.Has("b"));
+    EXPECT_TRUE(cache.Has("c"));
+    EXPECT_EQ(cache.bytes(), one * 2);
+
+    draw("b");
+    draw("a");
+    cache.EndFrame();  // frame 2: "c" is the one not drawn
+    EXPECT_FALSE(cache.Has("c"));
+    EXPECT_TRUE(cache.Has("a"));
+
+    // A frame that draws more than the bound keeps all it drew.
+    draw("a");
+    draw("b");
+    draw("c");
+    cache.EndFrame();
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_EQ(cache.bytes(), one * 3);
+
+    // A recipe that was dropped is made again when next drawn.
+    TextureCache none(0);
+    none.Get("icon/coin");
+    none.EndFrame();
+    EXPECT_TRUE(none.Has("icon/coin"));
+    none.EndFrame();
+    EXPECT_FALSE(none.Has("icon/coin"));
+    EXPECT_GT(none.Get("icon/coin").width, 4);
+    EXPECT_EQ(none.size(), 1u);
+}

@@ -186,3 +186,37 @@ TEST_F(RenderSmoke_Ui, GrowingTextIsPaintedAFewTimesAndZeroWidthTextIsCentred) {
     EXPECT_GT(left, green / 4);  // centred on the point, not starting at it
     EXPECT_GT(right, green / 4);
 }
+
+TEST_F(RenderSmoke_Ui, PicturesAndTextsOfMatchAfterMatchDoNotPileUp) {
+    // Match after match the result screen shows another opponent's avatar,
+    // name and score: what is drawn changes every few frames, and what was
+    // drawn before must not stay on the card for good.
+    engine::ui::Canvas canvas;
+    Node& root = canvas.root();
+    Node& avatar = Fill(root, "Avatar", 100, 100, 100, 100, Color::White());
+    Node& name = Box(root, "Name", 0, 400, 1280, 100);  // a wide box, a short text
+    name.text.emplace();
+    name.text->fontSize = 60;
+    name.text->color = Color::White();
+    name.text->alignment = engine::ui::TextAnchor::MiddleCenter;
+
+    TextureCache textures;
+    FontLibrary fonts;
+    TextCache texts(fonts);
+    auto ui = UiRenderer::Create(textures, texts);
+    ASSERT_TRUE(ui);
+    int w = window->pixelWidth(), h = window->pixelHeight();
+    std::size_t mostTextures = 0, mostTexts = 0;
+    for (int match = 1; match <= 40; ++match) {
+        avatar.image->sprite = "Useravtar/" + std::to_string(match);
+        name.text->value =
+            "Opponent " + std::to_string(match) + "  11 : " + std::to_string(match % 10);
+        for (int frame = 0; frame < 5; ++frame) ui->Render(w, h);
+        mostTextures = std::max(mostTextures, textures.bytes());
+        mostTexts = std::max(mostTexts, texts.pixelBytes());
+    }
+    EXPECT_LE(mostTextures, TextureCache::kMaxBytes);
+    EXPECT_LE(mostTexts, TextCache::kMaxPixelBytes);
+    // A short text in a wide box is painted as wide as its ink.
+    EXPECT_LT(texts.pixelBytes(), texts.size() * 1280 / 2 * 100 * 4);
+}

@@ -61,8 +61,7 @@ std::string ToPause(const std::string& dir, const std::string& settle = "3") {
            "until-scene TableTennis 30\n"
            "wait " +
            settle + "\n" + shot("match") +
-           // The back key pauses whatever lies over the HUD at the start.
-           "back\n"
+           "click Canvas/HUD/HUDContent/PauseBtn\n"
            "until-visible Canvas/PauseScreen/PauseOptionsObj/ResumeBtn 5\n"
            "wait-real 1\n" +
            shot("pause");
@@ -201,9 +200,7 @@ TEST(WindowSizes, EveryScreenFitsTheWindowWithItsControlsApartAtEverySize) {
 TEST(WindowSizesResult, TheResultScreenFitsTheSmallestWindow) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display (run under scripts/xvfb-test.sh)";
     auto toResult = [](const std::string& dir) {
-        // Resume is only free once the loading indicator the match opens
-        // with has timed out (20 s of game time, standing still while paused).
-        return ToPause(dir, "21") +
+        return ToPause(dir) +
                "click Canvas/PauseScreen/PauseOptionsObj/ResumeBtn\n"
                "autoplay on\n"
                "until-visible Canvas/GameResult/WinTitle 1800\n"
