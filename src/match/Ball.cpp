@@ -231,7 +231,7 @@ void Ball::ApplyInFlightRules() {
 // ---- reach and permission ----------------------------------------------------------
 
 bool Ball::InLocalReach(Vec3 b, Vec3 r) {
-    return b.x <= r.x && b.x >= r.x - 0.5f && b.z <= r.z + 0.5f && b.z >= r.z - 0.5f &&
+    return b.x <= r.x && b.x >= r.x - 0.5f && std::fabs(b.z - r.z) <= kLocalSideReach &&
            b.y > 1.4f && b.y < 3.f;
 }
 

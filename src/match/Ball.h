@@ -38,6 +38,9 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
     static constexpr float kAimHeight = 1.4f;
     static constexpr float kHitHeight = 2.1f;
     static constexpr float kMaxSideAim = 2.5f;  // a wider aim is straightened
+    // The local racket forgives a ball that passes a little beside its face:
+    // a person aims at the ball's middle and misses it by a few centimetres.
+    static constexpr float kLocalSideReach = 0.65f;
     // A ball lying still on the table for this long counts another bounce
     // where it lies, so the rules always come to a decision.
     static constexpr float kRestingBounceTime = 1.f;
@@ -56,6 +59,8 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
     engine::RoutineHandle oppmove;
     // Whether the last robot return was aimed off target (for the calibration).
     bool lastReturnOffTarget = false;
+    // The robot's returns of this ball so far (its serve not counted).
+    int robotReturns = 0;
     // Why the local racket last let this ball go by (None: it has not).
     MissReason lastMiss = MissReason::None;
 
@@ -79,7 +84,7 @@ class Ball : public engine::Object, public engine::Singleton<Ball> {
 
     // ---- reach, permission, classes, aim --------------------------------------------
     // Within reach of the local racket: up to 0.5 in front of it (towards the
-    // net), 0.5 to either side, 1.4 < y < 3.
+    // net), kLocalSideReach to either side, 1.4 < y < 3.
     static bool InLocalReach(engine::Vec3 ball, engine::Vec3 racket);
     // Within reach of the opponent's racket: up to 1 behind it (away from the
     // net), 1 to either side, 1.4 < y < 3.

@@ -41,13 +41,15 @@ bool ClearsTheNet(Vec3 from, Vec3 v, float gravity) {
 }
 
 // The robot's launch: the stroke's elevation, flatter (faster) on its returns
-// the stronger it is, but never so flat that it would not clear the net.
-Vec3 RobotLaunch(Vec3 from, Vec3 direction) {
+// the stronger it is, but never so flat that it would not clear the net; in
+// a match's gentle opening steeper (slower) instead.
+Vec3 RobotLaunch(Vec3 from, Vec3 direction, int returns) {
     const float g = TennisBallHitSelection::Gravity();
     const float angle = TennisBallHitSelection::GetBallThrowAngle();
     if (!Constant::First_Hit && Constant::is_Robot) {
-        for (float a = std::max(angle - robot::Current().flatter, kFlattestReturn); a < angle;
-             ++a) {
+        const float flatter = robot::Playing(returns).flatter;
+        if (flatter < 0) return BasicStuff::GetDirectionVector(direction, angle - flatter, g);
+        for (float a = std::max(angle - flatter, kFlattestReturn); a < angle; ++a) {
             const Vec3 v = BasicStuff::GetDirectionVector(direction, a, g);
             if (ClearsTheNet(from, v, g)) return v;
         }
@@ -134,8 +136,9 @@ Vec3 Ball::SetTheDirectionOPP() {
         Z = engine::Random::Range(-1.5f, 1.5f);
         if (OppSwing) Z += SwingSpeed / 10;
     } else {
-        // On target: deep and towards a side line, the stronger the nearer.
-        const robot::Strength& strength = robot::Current();
+        // On target: deep and towards a side line, the stronger the nearer
+        // (towards the middle in a match's opening).
+        const robot::Strength strength = robot::Playing(robotReturns);
         X = strength.depth;
         Z = engine::Random::Range(strength.sideFrom, strength.sideTo);
         if (BasicStuff::GiveRandomNumber(0, 2) == 0) Z = -Z;
@@ -163,7 +166,7 @@ void Ball::OppStroke() {
     _Direction = SetTheDirectionOPP();
     SetBallDragCondition();
     if (!RemoteOpponent()) {
-        SetVelocity(RobotLaunch(position(), _Direction));
+        SetVelocity(RobotLaunch(position(), _Direction, robotReturns));
     } else {
         const Vec3 racket = Mirror(Constant::Player_position);
         const Vec3 at = Mirror(Constant::ball_pos);
@@ -181,6 +184,7 @@ void Ball::OppStroke() {
     Constant::_speed = Constant::ballVelocity.magnitude();
     Constant::ball_pos = position();
     if (Constant::_isLive && Constant::is_Robot) ReportRobotStroke();
+    if (Constant::is_Robot && !Constant::First_Hit) ++robotReturns;
     Constant::turn = Turn::Player_turn;
     Constant::First_Hit = false;
     Constant::net_hit = false;

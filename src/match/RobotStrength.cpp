@@ -1,6 +1,7 @@
 #include "match/RobotStrength.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "match/Constant.h"
@@ -28,6 +29,28 @@ const Strength& StrengthOf(int level) {
 
 const Strength& Current() {
     return StrengthOf(Constant::robot_speed);
+}
+
+Strength Opening(const Strength& level, int pointsPlayed, int returns) {
+    const float byPoints = static_cast<float>(pointsPlayed) / static_cast<float>(kOpeningPoints);
+    const float byReturns = static_cast<float>(returns) / static_cast<float>(kOpeningReturns);
+    const float t = std::clamp(std::max(byPoints, byReturns), 0.f, 1.f);
+    auto blend = [t](float from, float to) { return from + (to - from) * t; };
+    Strength s = level;
+    s.offTargetPercent =
+        static_cast<int>(std::lround(blend(static_cast<float>(kOpening.offTargetPercent),
+                                           static_cast<float>(level.offTargetPercent))));
+    s.depth = blend(kOpening.depth, level.depth);
+    s.sideFrom = blend(kOpening.sideFrom, level.sideFrom);
+    s.sideTo = blend(kOpening.sideTo, level.sideTo);
+    s.flatter = blend(kOpening.flatter, level.flatter);
+    return s;
+}
+
+Strength Playing(int returns) {
+    const Strength& level = Current();
+    if (Constant::_isLive || Constant::playerwin_set + Constant::oppwin_set > 0) return level;
+    return Opening(level, Constant::player_score + Constant::opp_score, returns);
 }
 
 }  // namespace robot

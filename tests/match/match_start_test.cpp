@@ -139,7 +139,7 @@ TEST_F(ReplayedMatch, TheFirstServeMadeAtOnceIsAServe) {
         EXPECT_EQ(serve.landing, StrokeObserver::Landing::ReceiverHalf) << last.what;
         EXPECT_EQ(rig.gs().gameInfo.UserScore + rig.gs().gameInfo.OppScore, 0) << last.what;
         // The rest of the point is played out.
-        ASSERT_TRUE(rig.RunUntil([&] { return rig.controller().ralliesStarted() == 2; }, 30))
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.controller().ralliesStarted() == 2; }, 120))
             << last.what;
         EXPECT_FALSE(rearmed) << last.what;
         engine::RemoveFrameCallbacks(watcher);

@@ -104,6 +104,7 @@ TEST_F(Robot, AtTheDefaultLevelItsShareOfReturnsGoesOffTargetHalfOfThemLong) {
     Constant::is_Robot = true;
     ASSERT_EQ(Constant::robot_speed, robot::kDefault);
     Constant::First_Hit = false;
+    Constant::player_score = robot::kOpeningPoints;  // past the match's gentle opening
     engine::Random::Seed(5);
     const int n = 20000;
     int off = 0, longOnes = 0, left = 0;
@@ -131,6 +132,7 @@ TEST_F(Robot, AtTheDefaultLevelItsShareOfReturnsGoesOffTargetHalfOfThemLong) {
 TEST_F(Robot, TheLevelSetsTheShareOfOffTargetReturns) {
     auto ball = rig.NewBall({-6, 2.2f, 0});
     Constant::First_Hit = false;
+    Constant::opp_score = robot::kOpeningPoints;
     struct Case {
         int level;
         bool robot;

@@ -20,8 +20,7 @@ constexpr double kMostSlide = 4;
 // Racket positions short of the edges it stops at.
 constexpr double kSideEdge = 2.1, kNearEdge = 0.6, kFarEdge = 8.95, kBehindBallEdge = 0.2;
 
-// A person's sense of a ball: it falls and bounces back most of the way.
-constexpr double kGravity = 9.81;
+// A person's sense of a ball: it bounces back most of the way.
 constexpr double kBounceKeeps = 0.85;
 constexpr double kTableTop = 1.3, kTableEnd = 4.6, kBallRadius = 0.065;
 constexpr double kFarthestStroke = 8.0;
@@ -51,7 +50,7 @@ NewPlayer::NewPlayer(Options options)
 std::vector<PointerAction> NewPlayer::Frame(const Sight& now) {
     std::vector<PointerAction> out;
     const bool handAimed = calibrated_ && pointer_;
-    eyes_.Push({now, pointer_, handAimed ? std::optional<Point2>(hand_) : std::nullopt});
+    eyes_.Push({now, pointer_, handAimed ? std::optional<Point2>(hand_) : std::nullopt, frames_++});
     const Sample* seen = eyes_.seen();
     const Sample* before = eyes_.seenBefore();
     if (!seen) return out;
@@ -232,11 +231,10 @@ void NewPlayer::Serve(const Sample& seen, std::vector<PointerAction>& out) {
 
 // ---- the return -------------------------------------------------------------------------
 
-std::optional<Point3> NewPlayer::Meet(Point3 p, Point3 v) {
+std::optional<Point3> NewPlayer::Meet(Point3 p, Point3 v, double fall, bool bounced) {
     constexpr double dt = 1.0 / 240.0;
-    bool bounced = false;
     for (int i = 0; i < 240 * 3; ++i) {
-        v.y -= kGravity * dt;
+        v.y -= fall * dt;
         const Point3 last = p;
         p = {p.x + v.x * dt, p.y + v.y * dt, p.z + v.z * dt};
         if (p.y < kTableTop + kBallRadius && v.y < 0 && std::fabs(p.x) <= kTableEnd) {
@@ -269,8 +267,14 @@ void NewPlayer::Return(const Sample& seen, const Sample& before, std::vector<Poi
         // A new ball: this stroke's error, drawn once.
         coming_ = true;
         returnError_ = {aimError_.Next(), aimError_.Next()};
+        flight_.Restart();
     }
-    std::optional<Point3> meet = Meet(s.ball, v);
+    flight_.See(static_cast<double>(seen.frame) * options_.frameSeconds, s.ball.x, s.ball.y,
+                s.ball.z);
+    const std::optional<SeenFlight::Reading> arc = flight_.Read();
+    if (!arc) return;  // not read yet
+    std::optional<Point3> meet = Meet({arc->px, arc->py, arc->pz}, {arc->vx, arc->vy, arc->vz},
+                                      arc->fall, flight_.turned() && arc->px > 0);
     if (!meet) return;
     const Point2 target{meet->x + kRacketAhead + returnError_.x, meet->z + returnError_.y};
     aim_ = target;

@@ -18,6 +18,7 @@
 #include "AimError.h"
 #include "DelayLine.h"
 #include "HandEye.h"
+#include "SeenFlight.h"
 
 namespace newplayer {
 
@@ -64,6 +65,7 @@ class NewPlayer {
         Sight sight;
         std::optional<Point2> pointer;  // null while the button is up
         std::optional<Point2> meant;    // and where the hand meant the racket
+        long frame = 0;                 // when it was drawn
     };
     static bool AtAnEdge(const Sight& s);
     void JudgeView(const Sample& seen);
@@ -78,9 +80,10 @@ class NewPlayer {
     void HandTowards(Point2 target, double speed, std::vector<PointerAction>& out);
     void Press(Point2 pointer, std::vector<PointerAction>& out);
     void Release(std::vector<PointerAction>& out);
-    // Where a ball seen at p moving at v meets a racket: after its bounce on
-    // the player's half, at the top of its rise or before it passes x = 8.
-    static std::optional<Point3> Meet(Point3 p, Point3 v);
+    // Where a ball seen at p moving at v and falling at `fall` meets a
+    // racket: after its bounce on the player's half (which may have been
+    // seen already), at the top of its rise or before it passes x = 8.
+    static std::optional<Point3> Meet(Point3 p, Point3 v, double fall, bool bounced);
 
     Options options_;
     DelayLine<Sample> eyes_;
@@ -103,6 +106,8 @@ class NewPlayer {
     // The return: the error drawn for the ball now coming, and the aim.
     bool coming_ = false;
     Point2 returnError_;
+    SeenFlight flight_;
+    long frames_ = 0;
     std::optional<Point2> aim_;
 };
 

@@ -29,8 +29,11 @@ class Trial {
     int legalServes() const { return legal_; }
     int longestFirstMinute() const { return longestFirstMinute_; }
     std::optional<double> firstLongRallyAt() const { return firstLongRally_; }
+    // Once the tenth serve's point has been decided, the first minute is
+    // over and a long rally has come.
     bool done(double matchSeconds) const {
-        return serves_ >= kServes && matchSeconds >= kFirstMinute && firstLongRally_;
+        return serves_ >= kServes && !playerServed_ && matchSeconds >= kFirstMinute &&
+               firstLongRally_;
     }
     // "seed N: ..." and the machine-readable "figures ..." line.
     std::string Report(int seed) const;

@@ -31,7 +31,9 @@ struct Args {
     int firstSeed = 1, lastSeed = 10;
     bool windowed = false;
     std::string work = "new-player-trial";
-    double limit = 300;  // game seconds of the match at most
+    // Game seconds of the match at most: long enough for ten serves' points
+    // when the rallies are long.
+    double limit = 900;
 };
 
 bool ParseArgs(int argc, char** argv, Args& a) {
@@ -87,7 +89,9 @@ bool PlaySeed(const Args& args, int seed, Trial& trial) {
         "5",         "--control", "--data-dir", (dir / "data").string()};
     if (!args.windowed) argv.insert(argv.begin() + 1, "--headless");
     GameProcess game(argv, (dir / "game.log").string());
-    if (game.Ask("until-scene TableTennis 120") != "ok" || game.Ask("lockstep on") != "ok") {
+    // Lockstep from the first scene on, so that the match opens on the same
+    // frame however fast the machine is and the trial replays exactly.
+    if (game.Ask("lockstep on") != "ok" || game.Ask("until-scene TableTennis 120") != "ok") {
         std::cerr << "seed " << seed << ": the match did not open (see " << (dir / "game.log")
                   << ")\n";
         return false;
