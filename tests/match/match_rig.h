@@ -90,6 +90,27 @@ class MatchRig {
         return false;
     }
 
+    // One 1/60 s frame with its input begun first, as the front end runs it,
+    // so that pointer events injected before it reach the touch side.
+    void InputFrame() {
+        engine::Input::BeginFrame();
+        clock_.Frame(1.f / 60);
+    }
+    bool InputFramesUntil(const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            InputFrame();
+            if (done()) return true;
+        }
+        return false;
+    }
+    // The window point that touches the court at (x, z).
+    engine::Vec2 TouchScreenOf(float x, float z) {
+        const MatchSettings& s = objects().settings();
+        engine::Vec3 p =
+            objects().camera().WorldToScreenPoint({x, s.touchCentre.y + s.touchHalfExtents.y, z});
+        return {p.x, p.y};
+    }
+
     // Physics steps of the match run by hand (no frame, no routines).
     void Step(int count = 1) {
         for (int i = 0; i < count; ++i) scene_->PhysicsStep(engine::Runtime::kFixedStep);
@@ -114,6 +135,12 @@ class MatchRig {
     std::unique_ptr<GS> gs_;
     std::unique_ptr<TableTennisScene> scene_;
 };
+
+// The robot's serve has bounced on its own half and is coming to the player.
+inline bool RobotServeBouncedOnItsHalf() {
+    return Constant::Game_start && Constant::turn == Turn::Player_turn && !Constant::First_Hit &&
+           Constant::sSide_pitch_counter == 1 && !Constant::receive_Firsthit;
+}
 
 // Plays the local side by writing what the touch side would write: it pulls
 // the racket to the ball and arms a stroke aimed at the middle of the far

@@ -25,31 +25,14 @@ class StrokeFeedback : public ::testing::Test {
         swipe = std::make_unique<SwipeDetection>(rig.objects(), ServeHint::MakeOverlay(root));
     }
 
-    void Frame() {
-        engine::Input::BeginFrame();
-        rig.clock().Frame(1.f / 60);
-    }
-    bool FramesUntil(const std::function<bool()>& done, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Frame();
-            if (done()) return true;
-        }
-        return false;
-    }
-    engine::Vec2 ScreenOf(float x, float z) {
-        const MatchSettings& s = rig.objects().settings();
-        Vec3 p = rig.objects().camera().WorldToScreenPoint(
-            {x, s.touchCentre.y + s.touchHalfExtents.y, z});
-        return {p.x, p.y};
-    }
     void Press(float x, float z) {
         engine::Input::BeginFrame();
-        engine::Input::InjectPointerDown(ScreenOf(x, z));
+        engine::Input::InjectPointerDown(rig.TouchScreenOf(x, z));
         rig.clock().Frame(1.f / 60);
     }
     void DragTo(float x, float z) {
         engine::Input::BeginFrame();
-        engine::Input::InjectPointerMove(ScreenOf(x, z));
+        engine::Input::InjectPointerMove(rig.TouchScreenOf(x, z));
         rig.clock().Frame(1.f / 60);
     }
     engine::graph::Node& racket() { return rig.objects().localRacket(); }
@@ -58,13 +41,7 @@ class StrokeFeedback : public ::testing::Test {
     // Waits for the robot's serve to bounce on the local half and returns
     // where the racket must stand to meet it as it rises through the reach.
     Vec3 RacketPlaceForTheServe() {
-        EXPECT_TRUE(FramesUntil(
-            [] {
-                return Constant::Game_start && Constant::turn == Turn::Player_turn &&
-                       !Constant::First_Hit && Constant::sSide_pitch_counter == 1 &&
-                       !Constant::receive_Firsthit;
-            },
-            1200));
+        EXPECT_TRUE(rig.InputFramesUntil(match_test::RobotServeBouncedOnItsHalf, 1200));
         AutoForecast forecast(rig.objects());
         const AutoForecast::Path& path =
             forecast.Predict(Ball::Inst->position(), Ball::Inst->velocity(), 200, 0.02f);
@@ -86,8 +63,8 @@ class StrokeFeedback : public ::testing::Test {
 TEST_F(StrokeFeedback, ARacketHeldStillInThePathIsToldItDidNotMove) {
     const Vec3 place = RacketPlaceForTheServe();
     racket().setPosition(place);  // put there, then held still: no touch at all
-    ASSERT_TRUE(
-        FramesUntil([] { return !Ball::Inst || Ball::Inst->lastMiss != MissReason::None; }, 240));
+    ASSERT_TRUE(rig.InputFramesUntil(
+        [] { return !Ball::Inst || Ball::Inst->lastMiss != MissReason::None; }, 240));
     ASSERT_NE(Ball::Inst, nullptr);
     EXPECT_EQ(Ball::Inst->lastMiss, MissReason::RacketNotMoving);
     EXPECT_EQ(message(), "racket not moving");
@@ -99,12 +76,13 @@ TEST_F(StrokeFeedback, AMovingRacketStrikesAndThenGoesBackOutOfTheBallsWay) {
     const float touchZ = place.z / SwipeDetection::kSideGain;
     Press(place.x + 0.3f, touchZ);
     DragTo(place.x, touchZ);
-    ASSERT_TRUE(FramesUntil([] { return Constant::turn == Turn::Opp_turn; }, 120));
+    ASSERT_TRUE(rig.InputFramesUntil([] { return Constant::turn == Turn::Opp_turn; }, 120));
     EXPECT_LT(Constant::ballVelocity.x, 0);
     EXPECT_EQ(message(), "");
     // The finger follows through to the net; the racket does not.
     DragTo(1.5f, touchZ);
-    ASSERT_TRUE(FramesUntil([] { return !Ball::Inst || Ball::Inst->position().x < 0; }, 120));
+    ASSERT_TRUE(
+        rig.InputFramesUntil([] { return !Ball::Inst || Ball::Inst->position().x < 0; }, 120));
     EXPECT_GE(racket().position().x, SwipeDetection::kRecallLine - 1e-4f);
     EXPECT_GT(racket().position().x, Ball::Inst->position().x + 6);
 }
@@ -114,11 +92,11 @@ TEST_F(StrokeFeedback, TheStrokeLabelGoesWithItsPoint) {
     const float touchZ = place.z / SwipeDetection::kSideGain;
     Press(place.x + 0.3f, touchZ);
     DragTo(place.x, touchZ);
-    ASSERT_TRUE(FramesUntil([] { return Constant::turn == Turn::Opp_turn; }, 120));
+    ASSERT_TRUE(rig.InputFramesUntil([] { return Constant::turn == Turn::Opp_turn; }, 120));
     float shown = 0;
     for (float s : rig.controller().shottype) shown += s;
     EXPECT_EQ(shown, 1);  // the stroke's class is shown
-    ASSERT_TRUE(FramesUntil([&] { return rig.controller().ballfalldown; }, 1200));
+    ASSERT_TRUE(rig.InputFramesUntil([&] { return rig.controller().ballfalldown; }, 1200));
     for (float s : rig.controller().shottype) EXPECT_EQ(s, 0);
 }
 
@@ -128,11 +106,11 @@ class LocalServe : public StrokeFeedback {
 };
 
 TEST_F(LocalServe, AFlickWithoutThePullBackIsToldAndThePulledBackOneServes) {
-    ASSERT_TRUE(
-        FramesUntil([] { return Constant::Game_start && Constant::First_Hit && Ball::Inst; }, 600));
+    ASSERT_TRUE(rig.InputFramesUntil(
+        [] { return Constant::Game_start && Constant::First_Hit && Ball::Inst; }, 600));
     ASSERT_EQ(Constant::turn, Turn::Player_turn);
     // The hint is up within the serve's first second.
-    EXPECT_TRUE(FramesUntil([&] { return swipe->hint().running(); }, 60));
+    EXPECT_TRUE(rig.InputFramesUntil([&] { return swipe->hint().running(); }, 60));
     const Vec3 start = racket().position();
     Press(start.x, 0);
     for (float x = start.x; x >= 5; x -= 0.4f) DragTo(x, 0);
@@ -143,7 +121,7 @@ TEST_F(LocalServe, AFlickWithoutThePullBackIsToldAndThePulledBackOneServes) {
     DragTo(8.7f, 0);
     ASSERT_TRUE(Constant::able_to_service);
     for (float x = 8.3f; x >= 5 && Constant::First_Hit; x -= 0.4f) DragTo(x, 0);
-    FramesUntil([] { return !Constant::First_Hit; }, 6);
+    rig.InputFramesUntil([] { return !Constant::First_Hit; }, 6);
     EXPECT_FALSE(Constant::First_Hit);
     EXPECT_FALSE(swipe->hint().running());
 }

@@ -34,24 +34,6 @@ class SwipeRelease : public ::testing::TestWithParam<ReleaseCase> {
         swipe = std::make_unique<SwipeDetection>(rig.objects());
     }
 
-    void Frame() {
-        engine::Input::BeginFrame();
-        rig.clock().Frame(1.f / 60);
-    }
-    bool FramesUntil(const std::function<bool()>& done, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Frame();
-            if (done()) return true;
-        }
-        return false;
-    }
-    engine::Vec2 ScreenOf(float x, float z) {
-        const MatchSettings& s = rig.objects().settings();
-        Vec3 p = rig.objects().camera().WorldToScreenPoint(
-            {x, s.touchCentre.y + s.touchHalfExtents.y, z});
-        return {p.x, p.y};
-    }
-
     match_test::MatchRig rig;
     std::unique_ptr<SwipeDetection> swipe;
 };
@@ -60,13 +42,7 @@ TEST_P(SwipeRelease, TheStrokeGoesWhereTheFingerWent) {
     const ReleaseCase& c = GetParam();
     // The robot serves; wait for its serve's bounce on its own half (and the
     // speed-up that follows it).
-    ASSERT_TRUE(FramesUntil(
-        [] {
-            return Constant::Game_start && Constant::turn == Turn::Player_turn &&
-                   !Constant::First_Hit && Constant::sSide_pitch_counter == 1 &&
-                   !Constant::receive_Firsthit;
-        },
-        1200));
+    ASSERT_TRUE(rig.InputFramesUntil(match_test::RobotServeBouncedOnItsHalf, 1200));
     // Where will the ball rise through the racket's reach after its bounce on
     // the local half?
     AutoForecast forecast(rig.objects());
@@ -89,18 +65,18 @@ TEST_P(SwipeRelease, TheStrokeGoesWhereTheFingerWent) {
 
     // Press, one drag onto the ball's path with the sideways movement, release.
     engine::Input::BeginFrame();
-    engine::Input::InjectPointerDown(ScreenOf(racketX + 0.2f, touchZ - c.dragSide));
+    engine::Input::InjectPointerDown(rig.TouchScreenOf(racketX + 0.2f, touchZ - c.dragSide));
     rig.clock().Frame(1.f / 60);
     engine::Input::BeginFrame();
-    engine::Input::InjectPointerMove(ScreenOf(racketX, touchZ));
+    engine::Input::InjectPointerMove(rig.TouchScreenOf(racketX, touchZ));
     rig.clock().Frame(1.f / 60);
     engine::Input::BeginFrame();
-    engine::Input::InjectPointerUp(ScreenOf(racketX, touchZ + c.releaseSide));
+    engine::Input::InjectPointerUp(rig.TouchScreenOf(racketX, touchZ + c.releaseSide));
     rig.clock().Frame(1.f / 60);
     ASSERT_EQ(Constant::turn, Turn::Player_turn) << "struck before the finger came up";
     ASSERT_TRUE(Constant::Swipe_detect);
 
-    ASSERT_TRUE(FramesUntil([] { return Constant::turn == Turn::Opp_turn; }, 120));
+    ASSERT_TRUE(rig.InputFramesUntil([] { return Constant::turn == Turn::Opp_turn; }, 120));
     const Vec3 v = Constant::ballVelocity;
     EXPECT_LT(v.x, 0) << c.what << ": the ball goes forward";
     EXPECT_GT(v.z * c.wantSign, 0) << c.what << ": the ball goes the finger's way, v.z " << v.z;
