@@ -196,10 +196,11 @@ TEST(WindowSizes, EveryScreenFitsTheWindowWithItsControlsApartAtEverySize) {
 }
 
 // A whole match of one game played by the built-in player: minutes of drawing,
-// so a test of its own, at the two canvas shapes there are: 4:3 (800x600) and
-// 16:9 (full screen; 1280x720 and 1920x1080 lay the canvas out the same, only
-// scaled), side by side.
-TEST(WindowSizesResult, TheResultScreenFitsA4By3AndAFullScreenWindow) {
+// so one window only, the 4:3 one, where the result screen's boxes crowd most.
+// At 16:9 (1280x720, 1920x1080, full screen) the canvas is the reference
+// 1280x720 itself, only scaled, where the screens' own layout test checks the
+// result screen's rectangles.
+TEST(WindowSizesResult, TheResultScreenFitsThe4By3Window) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display (run under scripts/xvfb-test.sh)";
     auto toResult = [](const std::string& dir) {
         return ToPause(dir) +
@@ -210,8 +211,7 @@ TEST(WindowSizesResult, TheResultScreenFitsA4By3AndAFullScreenWindow) {
                Shot(dir, "result");
     };
     const std::vector<const char*> screens = {"lobby", "toss", "match", "pause", "result"};
-    RunAndCheck("window_sizes_result",
-                {{kSizes[0], screens, toResult}, {kSizes[3], screens, toResult}});
+    RunAndCheck("window_sizes_result", {{kSizes[0], screens, toResult}});
 }
 
 }  // namespace
