@@ -21,6 +21,16 @@ class FrontEnd {
     virtual bool quitRequested() const = 0;
     // Writes the last drawn frame as a PNG; false with a reason when it cannot.
     virtual bool Screenshot(const std::string& path, std::string& error) = 0;
+    // The window's size in pixels (leaving full screen), and full screen on or
+    // off; false with a reason when there is no window.
+    virtual bool ResizeWindow(int, int, std::string& error) {
+        error = "no window in headless mode";
+        return false;
+    }
+    virtual bool SetFullscreen(bool, std::string& error) {
+        error = "no window in headless mode";
+        return false;
+    }
     // The sound device (a silent one when there is no sound).
     virtual std::unique_ptr<audio::AudioDevice> OpenAudio() {
         return audio::MakeSilentAudioDevice();

@@ -87,6 +87,12 @@ bool Game::SetUpAutomation() {
     host.screenshot = [this](const std::string& path, std::string& error) {
         return frontEnd_->Screenshot(path, error);
     };
+    host.resizeWindow = [this](int width, int height, std::string& error) {
+        return frontEnd_->ResizeWindow(width, height, error);
+    };
+    host.setFullscreen = [this](bool on, std::string& error) {
+        return frontEnd_->SetFullscreen(on, error);
+    };
     host.setAutoplay = [](bool on) { SetAutoplay(on); };
     host.extraTexts = [] { return ExtraVisibleTexts(); };
     host.answer = [](const std::string& line) { std::cout << line << std::endl; };

@@ -11,7 +11,7 @@ namespace {
 struct Grammar {
     CommandKind kind;
     // Argument shape: 'S' text, 'N' number, 'T' optional time-out, 'O' on|off,
-    // 'Q' optional integer status.
+    // 'Q' optional integer status, 'W' a window size W H or fullscreen on|off.
     const char* shape;
 };
 
@@ -39,6 +39,7 @@ const std::map<std::string, Grammar, std::less<>>& Commands() {
         {"expect-text", {CommandKind::ExpectText, "S"}},
         {"expect-scene", {CommandKind::ExpectScene, "S"}},
         {"screenshot", {CommandKind::Screenshot, "S"}},
+        {"window", {CommandKind::Window, "W"}},
         {"quit", {CommandKind::Quit, "Q"}},
     };
     return table;
@@ -142,6 +143,30 @@ std::optional<ScriptCommand> ParseCommand(std::string_view text, int lineNumber,
                     cmd.flag = false;
                 else
                     return Fail(error, lineNumber, name + ": expects on or off");
+                break;
+            case 'W':
+                // "window W H" or "window fullscreen on|off".
+                if (word == "fullscreen") {
+                    const std::string onOff = arg + 1 < words->size() ? (*words)[arg + 1] : "";
+                    if (onOff != "on" && onOff != "off")
+                        return Fail(error, lineNumber, name + ": fullscreen expects on or off");
+                    cmd.text = "fullscreen";
+                    cmd.flag = onOff == "on";
+                    ++arg;
+                    break;
+                }
+                for (int side = 0; side < 2; ++side, ++arg) {
+                    const std::string number = arg < words->size() ? (*words)[arg] : "";
+                    auto v = engine::json::ParseInt(number);
+                    if (!v || *v < kSmallestWindowSide || *v > kLargestWindowSide)
+                        return Fail(error, lineNumber,
+                                    name + ": expects a size W H (" +
+                                        std::to_string(kSmallestWindowSide) + " to " +
+                                        std::to_string(kLargestWindowSide) +
+                                        ") or fullscreen on|off");
+                    cmd.numbers.push_back(static_cast<float>(*v));
+                }
+                --arg;
                 break;
             case 'Q':
                 if (present) {

@@ -43,6 +43,7 @@ enum class CommandKind {
     ExpectText,
     ExpectScene,
     Screenshot,
+    Window,  // the window's size (W H) or full screen (on|off)
     Quit,
     Invalid,  // a control-mode line that did not parse: answered in its turn
 };
@@ -55,6 +56,10 @@ struct ScriptCommand {
     std::optional<float> timeout;  // for the until-* commands
     bool flag = false;             // autoplay, lockstep on/off
 };
+
+// The sides a `window W H` may ask for, in pixels.
+constexpr int kSmallestWindowSide = 320;
+constexpr int kLargestWindowSide = 16384;
 
 // Default time-out of the until-* commands, in game seconds.
 constexpr float kDefaultUntilTimeout = 30.f;

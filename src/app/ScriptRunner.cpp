@@ -196,6 +196,21 @@ bool ScriptRunner::Start(const ScriptCommand& cmd) {
                 host_.answer("error: line " + std::to_string(cmd.line) + ": screenshot: " + why);
             return true;
         }
+        case CommandKind::Window: {
+            // Like a screenshot, a window command answers its error and the
+            // script goes on, so that one script serves windowed and headless.
+            std::string why = "no window in headless mode";
+            bool done = cmd.text == "fullscreen"
+                            ? host_.setFullscreen && host_.setFullscreen(cmd.flag, why)
+                            : host_.resizeWindow &&
+                                  host_.resizeWindow(static_cast<int>(cmd.numbers[0]),
+                                                     static_cast<int>(cmd.numbers[1]), why);
+            if (done)
+                Ok();
+            else
+                host_.answer("error: line " + std::to_string(cmd.line) + ": window: " + why);
+            return true;
+        }
         case CommandKind::Invalid:
             Fail(cmd, cmd.text);
             return true;

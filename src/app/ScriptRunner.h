@@ -32,6 +32,10 @@ struct AutomationHost {
     std::function<void(bool)> setAutoplay;
     // Writes a PNG; false with a reason when it cannot (headless).
     std::function<bool(const std::string& path, std::string& error)> screenshot;
+    // Resizes the window (leaving full screen) or switches full screen; false
+    // with a reason when it cannot (headless).
+    std::function<bool(int width, int height, std::string& error)> resizeWindow;
+    std::function<bool(bool on, std::string& error)> setFullscreen;
     // Texts shown outside the UI tree (the match's 3D centre text), if any.
     std::function<std::vector<std::string>()> extraTexts;
     // Where answer lines go.

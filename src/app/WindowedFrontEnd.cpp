@@ -28,6 +28,17 @@ class WindowedFrontEnd : public FrontEnd {
         return false;
     }
 
+    bool ResizeWindow(int width, int height, std::string&) override {
+        frontEnd_->window().Resize(width, height);
+        return true;
+    }
+    bool SetFullscreen(bool on, std::string& error) override {
+        frontEnd_->window().SetFullscreen(on);
+        if (frontEnd_->window().fullscreen() == on) return true;
+        error = "the window system refused";
+        return false;
+    }
+
     std::unique_ptr<audio::AudioDevice> OpenAudio() override {
         return render::FrontEnd::OpenAudio();
     }

@@ -131,6 +131,13 @@ void Window::RequestQuit() {
     if (onQuit_) onQuit_();
 }
 
+void Window::Resize(int width, int height) {
+    SetFullscreen(false);
+    SDL_SetWindowSize(window_, width, height);
+    RefreshMetrics();
+    engine::Input::SetScreenSize(metrics_.pixelWidth, metrics_.pixelHeight);
+}
+
 void Window::ToggleFullscreen() {
     SetFullscreen(!fullscreen_);
 }

@@ -56,6 +56,9 @@ class Window {
     void ToggleFullscreen();
     void SetFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
+    // A new size in pixels of the window (after leaving full screen), taken
+    // at once by the drawing and the input.
+    void Resize(int width, int height);
 
     // Drawable size in pixels (what GL draws into and what input positions use).
     int pixelWidth() const { return metrics_.pixelWidth; }

@@ -19,10 +19,12 @@ TEST(ScriptParse, ReadsEveryCommandShape) {
         "pointer-down 10.5 -20\n"
         "pointer-move 11 20\n"
         "pointer-up 12 20\n"
-        "lockstep off\n");
+        "lockstep off\n"
+        "window 800 600\n"
+        "window fullscreen on\n");
     ASSERT_TRUE(std::holds_alternative<std::vector<ScriptCommand>>(result));
     const auto& cmds = std::get<std::vector<ScriptCommand>>(result);
-    ASSERT_EQ(cmds.size(), 12u);
+    ASSERT_EQ(cmds.size(), 14u);
     EXPECT_EQ(cmds[0].kind, CommandKind::Wait);
     EXPECT_FLOAT_EQ(cmds[0].numbers[0], 1.5f);
     EXPECT_EQ(cmds[1].text, "GAME START");
@@ -42,6 +44,10 @@ TEST(ScriptParse, ReadsEveryCommandShape) {
     EXPECT_EQ(cmds[10].kind, CommandKind::PointerUp);
     EXPECT_EQ(cmds[11].kind, CommandKind::Lockstep);
     EXPECT_FALSE(cmds[11].flag);
+    EXPECT_EQ(cmds[12].kind, CommandKind::Window);
+    EXPECT_EQ(cmds[12].numbers, (std::vector<float>{800, 600}));
+    EXPECT_EQ(cmds[13].text, "fullscreen");
+    EXPECT_TRUE(cmds[13].flag);
 }
 
 TEST(ScriptParse, StopsAtTheFirstBadLineWithItsNumber) {
@@ -65,6 +71,11 @@ TEST(ScriptParse, StopsAtTheFirstBadLineWithItsNumber) {
         {"back now\n", 1, "unexpected"},
         {"\n\nquit 999\n", 3, "bad status"},
         {"until-scene Menu soon\n", 1, "bad time-out"},
+        {"window 800\n", 1, "expects a size"},
+        {"window 100 600\n", 1, "expects a size"},
+        {"window 800.5 600\n", 1, "expects a size"},
+        {"window fullscreen\n", 1, "on or off"},
+        {"window 800 600 1\n", 1, "unexpected"},
     };
     for (const Case& c : cases) {
         auto result = ParseScript(c.script);

@@ -133,6 +133,9 @@ struct Game {
     Size size;
     std::vector<const char*> screens;  // in the order the script shoots them
     std::function<std::string(const std::string& dir)> script;
+    // The window's size at each shot, where the script resizes it; empty: the
+    // screen's size at every shot.
+    std::vector<std::pair<int, int>> shotSizes = {};
 };
 
 // Runs the games side by side, each on a virtual screen of its size, and
@@ -173,10 +176,13 @@ void RunAndCheck(const std::string& folder, const std::vector<Game>& games) {
                 (root / s.name / (std::string(games[i].screens[k]) + ".png")).string();
             SDL_Surface* picture = IMG_Load(png.c_str());
             ASSERT_NE(picture, nullptr) << where;
-            EXPECT_EQ(picture->w, s.width) << where << ": the picture does not fill the screen";
-            EXPECT_EQ(picture->h, s.height) << where;
+            const auto& sizes = games[i].shotSizes;
+            const int width = k < sizes.size() ? sizes[k].first : s.width;
+            const int height = k < sizes.size() ? sizes[k].second : s.height;
+            EXPECT_EQ(picture->w, width) << where << ": the picture does not fill the window";
+            EXPECT_EQ(picture->h, height) << where;
             SDL_FreeSurface(picture);
-            CheckControls(dumps[k], s.width, s.height, where);
+            CheckControls(dumps[k], width, height, where);
         }
     }
 }
@@ -196,22 +202,37 @@ TEST(WindowSizes, EveryScreenFitsTheWindowWithItsControlsApartAtEverySize) {
 }
 
 // A whole match of one game played by the built-in player: minutes of drawing,
-// so one window only, the 4:3 one, where the result screen's boxes crowd most.
-// At 16:9 (1280x720, 1920x1080, full screen) the canvas is the reference
-// 1280x720 itself, only scaled, where the screens' own layout test checks the
-// result screen's rectangles.
-TEST(WindowSizesResult, TheResultScreenFitsThe4By3Window) {
+// so one match only, in a 4:3 window on a full-HD screen; its result screen is
+// then shot as the window is resized to each size and goes full screen.
+TEST(WindowSizesResult, TheResultScreenFitsTheWindowAtEverySize) {
     if (!HaveDisplay()) GTEST_SKIP() << "no display (run under scripts/xvfb-test.sh)";
     auto toResult = [](const std::string& dir) {
+        auto resized = [&](const std::string& how, const char* name) {
+            return "window " + how + "\nwait-real 1\n" + Shot(dir, name);
+        };
         return ToPause(dir) +
                "click Canvas/PauseScreen/PauseOptionsObj/ResumeBtn\n"
                "autoplay on\n"
                "until-visible Canvas/GameResult/WinTitle 1800\n"
                "wait 2\n" +
-               Shot(dir, "result");
+               Shot(dir, "result-800x600") + resized("1280 720", "result-1280x720") +
+               resized("1920 1080", "result-1920x1080") +
+               resized("fullscreen on", "result-fullscreen");
     };
-    const std::vector<const char*> screens = {"lobby", "toss", "match", "pause", "result"};
-    RunAndCheck("window_sizes_result", {{kSizes[0], screens, toResult}});
+    const Size screen = {"result", 1920, 1080, "--window 800x600"};
+    RunAndCheck("window_sizes_result",
+                {{screen,
+                  {"lobby", "toss", "match", "pause", "result-800x600", "result-1280x720",
+                   "result-1920x1080", "result-fullscreen"},
+                  toResult,
+                  {{800, 600},
+                   {800, 600},
+                   {800, 600},
+                   {800, 600},
+                   {800, 600},
+                   {1280, 720},
+                   {1920, 1080},
+                   {1920, 1080}}}});
 }
 
 }  // namespace
