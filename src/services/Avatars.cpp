@@ -32,10 +32,8 @@ int NumberOf(std::string_view sprite) {
 }  // namespace
 
 int PlayerNumber() {
-    const GS* gs = GS::Inst;
-    const std::string& who = !gs                        ? std::string()
-                             : !gs->userInfo.ID.empty() ? gs->userInfo.ID
-                                                        : gs->userInfo.Name;
+    // The device's id is known before any screen draws the player, and stays.
+    const std::string who = GS::Inst ? GS::Inst->DEVICE_ID : std::string();
     std::uint32_t h = 2166136261u;  // FNV-1a
     for (unsigned char c : who) h = (h ^ c) * 16777619u;
     return 13 + static_cast<int>(h % 8);

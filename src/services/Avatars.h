@@ -33,8 +33,8 @@ Picture Drawn(int first = 1, int last = kBuiltInCount);
 //   4. the built-in avatar the server's picture address names;
 //   5. otherwise the player's own built-in avatar (PlayerNumber()).
 Picture Player();
-// One of 13 to 20 chosen by the player's id (their name before they have one):
-// the same in every run, and taken from no random draw, so that a seeded
+// One of 13 to 20 chosen by the device's id: the same on every screen and in
+// every run, and taken from no random draw, so that a seeded
 // match plays the same whichever screen asked first.
 int PlayerNumber();
 // A built-in opponent's avatar for a new match: a built-in avatar of another
